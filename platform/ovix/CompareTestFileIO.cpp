@@ -152,7 +152,9 @@ void CompareTestFileIO::finish() {
 bool CompareTestFileIO::withinTolerance(double recorded, double actual, double absoluteTolerance,
                                         double relativeTolerance) {
   if (recorded == actual || (std::isnan(recorded) && std::isnan(actual))) return true;
-  const double difference = std::fabs(actual - recorded);  // NaN when either is NaN
+  // An infinity or NaN matches only itself; a relative tolerance of an infinity would match all.
+  if (!std::isfinite(recorded) || !std::isfinite(actual)) return false;
+  const double difference = std::fabs(actual - recorded);
   return difference <= absoluteTolerance || difference <= relativeTolerance * std::fabs(recorded);
 }
 

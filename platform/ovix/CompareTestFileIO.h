@@ -29,8 +29,8 @@ namespace ovix {
 //   reporting every mismatch (see CompareTestReport::Kind) into the report;
 // - kReplay reads the file and hands back the recorded values.
 //
-// Tolerances: a value matches its recorded value when both are equal (two NaNs are equal), or
-// when |actual - recorded| <= absoluteTolerance, or when |actual - recorded| <=
+// Tolerances: a value matches its recorded value when both are equal (two NaNs are equal), or,
+// both being finite, when |actual - recorded| <= absoluteTolerance or |actual - recorded| <=
 // relativeTolerance * |recorded|.
 class CompareTestFileIO {
  public:

@@ -53,20 +53,23 @@ DataInterface DataProvider::openInterface(const std::string& group, const std::s
 }
 
 void DataProvider::read(const DataInterface& interface, std::string& bytes) {
+  const std::string_view viewed = view(interface, bytes);
+  if (viewed.data() != bytes.data()) bytes.assign(viewed);
+}
+
+std::string_view DataProvider::view(const DataInterface& interface, std::string& scratch) {
   if (!interface.mayRead()) {
     throw std::runtime_error("The " + describe(interface) + " does not allow reading");
   }
   DataObject& target = object(interface.getGroup());
   const Message& selected = select(interface, target);
   for (const KeptBytes& kept : target.kept) {
-    if (kept.path == path_) {
-      bytes.assign(kept.bytes);
-      return;
-    }
+    if (kept.path == path_) return kept.bytes;
   }
-  if (!selected.SerializeToString(&bytes)) {
+  if (!selected.SerializeToString(&scratch)) {
     throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
   }
+  return scratch;
 }
 
 std::string DataProvider::read(const DataInterface& interface) {

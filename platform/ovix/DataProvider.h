@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,9 @@ class DataProvider {
   // Serialized bytes of the selected message, into `bytes` (its capacity is reused).
   void read(const DataInterface& interface, std::string& bytes);
   std::string read(const DataInterface& interface);
+  // The same without a copy where the provider keeps the bytes: a view of them, valid until the
+  // data object next changes; otherwise the bytes are serialized into `scratch` and viewed there.
+  std::string_view view(const DataInterface& interface, std::string& scratch);
   void write(const DataInterface& interface, const std::string& bytes);
 
  private:

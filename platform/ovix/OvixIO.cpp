@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
@@ -103,8 +104,10 @@ void OvixIO::requireDataProvider() const {
 
 void OvixIO::readMessage(int index, google::protobuf::Message& message) {
   requireDataProvider();
-  readFromDataInterface(index, readBuffer_);
-  if (!message.ParseFromString(readBuffer_)) {
+  const std::string_view bytes = dataProvider_->view(openedInterface(index), readBuffer_);
+  const bool parsed = bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+                      message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+  if (!parsed) {
     message.Clear();
     const Registration& entry = registration(index);
     throw std::runtime_error("Data interface '" + entry.key + "' of '" + entry.group +

@@ -91,7 +91,7 @@ class OvixIO : public IOvixIO {
   std::string dataProviderGroupName_;
   DataProvider* dataProvider_ = nullptr;
   std::vector<Registration> registrations_;
-  std::string readBuffer_;  // reused by readMessage, so that a step allocates nothing for it
+  std::string readBuffer_;  // reused by readMessage when the provider must serialize
 };
 
 }  // namespace ovixio
