@@ -18,11 +18,11 @@ extern "C" {
 typedef struct VELORIN_SCANNERSENSOR_MESSAGE {
   uint8_t Valid;          /* 1: the record holds a detection; 0: cleared */
   uint8_t Padding0[7];    /* always 0 */
-  double Timestamp;       /* simulation time of the step's result, seconds */
+  double Timestamp;       /* simulation time stamp of the step's result */
   uint32_t ActiveBeamID;  /* the beam's id; a negative id keeps its 32 bits (-1 reads 4294967295) */
   uint8_t Padding1[4];    /* always 0 */
   double Range;           /* distance to the object, metres */
-  double DopplerVelocity; /* radial velocity of the object, metres per second */
+  double DopplerVelocity; /* the object's Doppler velocity */
   double Theta;           /* detection azimuth, radians */
   double Phi;             /* detection elevation, radians */
   uint32_t TargetID;      /* the object's numerical id, its 32 bits as they are */

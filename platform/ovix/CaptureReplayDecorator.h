@@ -16,6 +16,8 @@ namespace replay {
 // - kInputs: captureInputs or replayInputs before the IO's update (the IO reads the ports);
 // - kOutputs: captureOutputs or replayOutputs after it (the IO writes the ports).
 // A capture run (recording or comparing) calls the capture hooks, a replay run the replay hooks.
+// A step whose update fails hands nothing to the output hooks; a compare run then reports the
+// recorded step as not run.
 class CaptureReplayDecorator : public CaptureReplay, public ovixio::IOvixIO {
  public:
   enum class PortDirection { kInputs, kOutputs };

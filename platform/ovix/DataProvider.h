@@ -37,7 +37,8 @@ class DataInterface {
 // The host's run-time data service: named data objects (protobuf messages, for example
 // "ovix/lidarresultmodel" holding a pb::ScannerSensorResultModel) that IOs read and write through
 // data interfaces (see DataInterfaceKey for the key grammar). A data object's name is the
-// "group" of the interfaces into it.
+// "group" of the interfaces into it. The provider hands out interface objects; the numbers an
+// IO uses for them are the IO's own (ovixio::OvixIO numbers its interfaces from 0).
 //
 // Every failure is a std::runtime_error and leaves the data objects as they were: a group that
 // does not exist, a key that does not fit the object or selects nothing, a read or write the

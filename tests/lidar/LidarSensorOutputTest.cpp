@@ -143,11 +143,20 @@ class LidarRunTest : public ::testing::Test {
     unit->finalize();
   }
 
+  // Records an unchanged run, then compares a run with `rangeChange` against it.
+  void compareWithRecording(double rangeChange) {
+    unit->initializeCompareTest(dir.file("run.txt"), false, &report);
+    run(0.0);
+    unit->initializeCompareTest(dir.file("run.txt"), true, &report);
+    run(rangeChange);
+  }
+
   testsupport::ResultHost host{{11, 12, 13}};
   std::unique_ptr<replay::ScannerSensorReplay> unit;
   Record records[kRecords] = {};
   std::vector<void*> ports{records};
   testsupport::TempDir dir;
+  replay::CompareTestReport report;
 };
 
 TEST_F(LidarRunTest, AUnitReadsOnlyItsOwnSensorsResults) {
@@ -164,21 +173,13 @@ TEST_F(LidarRunTest, AUnitReadsOnlyItsOwnSensorsResults) {
 }
 
 TEST_F(LidarRunTest, ComparingTheRecordedRunFindsNoMismatch) {
-  replay::CompareTestReport report;
-  unit->initializeCompareTest(dir.file("run.txt"), false, &report);
-  run(0.0);
-  unit->initializeCompareTest(dir.file("run.txt"), true, &report);
-  run(0.0);
+  compareWithRecording(0.0);
   EXPECT_TRUE(report.passed()) << report.toString();
   EXPECT_EQ(report.getComparedValueCount(), 3u * 4u * 16u);
 }
 
 TEST_F(LidarRunTest, AChangedRangeBeyondToleranceIsTheOneMismatch) {
-  replay::CompareTestReport report;
-  unit->initializeCompareTest(dir.file("run.txt"), false, &report);
-  run(0.0);
-  unit->initializeCompareTest(dir.file("run.txt"), true, &report);
-  run(0.5);
+  compareWithRecording(0.5);
 
   ASSERT_EQ(report.getMismatches().size(), 1u) << report.toString();
   const auto& mismatch = report.getMismatches().front();
@@ -189,11 +190,7 @@ TEST_F(LidarRunTest, AChangedRangeBeyondToleranceIsTheOneMismatch) {
 }
 
 TEST_F(LidarRunTest, AChangeWithinToleranceIsNoMismatch) {
-  replay::CompareTestReport report;
-  unit->initializeCompareTest(dir.file("run.txt"), false, &report);
-  run(0.0);
-  unit->initializeCompareTest(dir.file("run.txt"), true, &report);
-  run(0.0005);
+  compareWithRecording(0.0005);
   EXPECT_TRUE(report.passed()) << report.toString();
 }
 
