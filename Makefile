@@ -16,6 +16,10 @@ build: deps
 test: build
 	ctest --preset dev
 
+# Benchmarks of the developer build, run by hand (not part of CI).
+bench: build
+	build/dev/bench/ScannerSensorIOBench
+
 test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build --preset asan

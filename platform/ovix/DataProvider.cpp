@@ -1,0 +1,132 @@
+#include "ovix/DataProvider.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace ovixio {
+
+using google::protobuf::Message;
+
+namespace {
+
+std::string describe(const DataInterface& interface) {
+  return "data interface '" + interface.getKey() + "' of '" + interface.getGroup() + "'";
+}
+
+}  // namespace
+
+DataInterface::DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key,
+                             bool mayRead, bool mayWrite)
+    : group_(std::move(group)), key_(std::move(key)), mayRead_(mayRead), mayWrite_(mayWrite) {}
+
+DataProvider::DataProvider() = default;
+DataProvider::~DataProvider() = default;
+
+void DataProvider::addDataObject(const std::string& name, std::unique_ptr<Message> message) {
+  if (message == nullptr) throw std::runtime_error("Data object '" + name + "' has no message");
+  if (objects_.count(name) != 0) {
+    throw std::runtime_error("A data object named '" + name + "' already exists");
+  }
+  objects_[name].message = std::move(message);
+}
+
+bool DataProvider::hasDataObject(const std::string& name) const {
+  return objects_.count(name) != 0;
+}
+
+const Message& DataProvider::getDataObject(const std::string& name) const {
+  return *object(name).message;
+}
+
+Message& DataProvider::mutableDataObject(const std::string& name) {
+  DataObject& target = object(name);
+  target.kept.clear();
+  return *target.message;
+}
+
+DataInterface DataProvider::openInterface(const std::string& group, const std::string& key,
+                                          bool mayRead, bool mayWrite) const {
+  const Message& message = *object(group).message;
+  auto parsed = std::make_shared<const DataInterfaceKey>(key, *message.GetDescriptor());
+  return DataInterface(group, std::move(parsed), mayRead, mayWrite);
+}
+
+void DataProvider::read(const DataInterface& interface, std::string& bytes) {
+  const std::string_view viewed = view(interface, bytes);
+  if (viewed.data() != bytes.data()) bytes.assign(viewed);
+}
+
+std::string_view DataProvider::view(const DataInterface& interface, std::string& scratch) {
+  if (!interface.mayRead()) {
+    throw std::runtime_error("The " + describe(interface) + " does not allow reading");
+  }
+  DataObject& target = object(interface.getGroup());
+  const Message& selected = select(interface, target);
+  for (const KeptBytes& kept : target.kept) {
+    if (kept.path == path_) return kept.bytes;
+  }
+  if (!selected.SerializeToString(&scratch)) {
+    throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
+  }
+  return scratch;
+}
+
+std::string DataProvider::read(const DataInterface& interface) {
+  std::string bytes;
+  read(interface, bytes);
+  return bytes;
+}
+
+void DataProvider::write(const DataInterface& interface, const std::string& bytes) {
+  if (!interface.mayWrite()) {
+    throw std::runtime_error("The " + describe(interface) + " does not allow writing");
+  }
+  DataObject& target = object(interface.getGroup());
+  Message& selected = select(interface, target);
+  std::unique_ptr<Message> replacement(selected.New());
+  if (!replacement->ParseFromString(bytes)) {
+    throw std::runtime_error("Bytes written through the " + describe(interface) +
+                             " do not parse as " + selected.GetDescriptor()->full_name());
+  }
+  selected.GetReflection()->Swap(&selected, replacement.get());
+
+  // Bytes kept for this sub-message, or for one inside or around it, are stale now.
+  auto& kept = target.kept;
+  kept.erase(std::remove_if(kept.begin(), kept.end(),
+                            [this](const KeptBytes& entry) {
+                              return !(entry.path == path_) &&
+                                     DataInterfaceKey::overlaps(entry.path, path_);
+                            }),
+             kept.end());
+  for (KeptBytes& entry : kept) {
+    if (entry.path == path_) {
+      entry.bytes.assign(bytes);
+      return;
+    }
+  }
+  kept.push_back(KeptBytes{path_, bytes});
+}
+
+DataProvider::DataObject& DataProvider::object(const std::string& name) {
+  return const_cast<DataObject&>(std::as_const(*this).object(name));
+}
+
+const DataProvider::DataObject& DataProvider::object(const std::string& name) const {
+  const auto found = objects_.find(name);
+  if (found == objects_.end()) throw std::runtime_error("No data object named '" + name + "'");
+  return found->second;
+}
+
+Message& DataProvider::select(const DataInterface& interface, DataObject& target) {
+  if (target.message->GetDescriptor() != &interface.key_->getRootType()) {
+    throw std::runtime_error("The " + describe(interface) + " was opened for another data object");
+  }
+  Message* selected = interface.key_->select(*target.message, path_);
+  if (selected == nullptr) {
+    throw std::runtime_error("The " + describe(interface) + " selects nothing");
+  }
+  return *selected;
+}
+
+}  // namespace ovixio

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <google/protobuf/message.h>
+
+#include "ovix/DataInterfaceKey.h"
+
+namespace ovixio {
+
+// An opened data interface: a key into one data object and what it may do there.
+// - mayRead: read() gives the selected message's serialized bytes;
+// - mayWrite: write() replaces the selected message with parsed bytes.
+// Opened by DataProvider::openInterface, which has checked the key against the object's type.
+class DataInterface {
+ public:
+  const std::string& getGroup() const { return group_; }
+  const std::string& getKey() const { return key_->getText(); }
+  bool mayRead() const { return mayRead_; }
+  bool mayWrite() const { return mayWrite_; }
+
+ private:
+  friend class DataProvider;
+  DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key, bool mayRead,
+                bool mayWrite);
+
+  std::string group_;
+  std::shared_ptr<const DataInterfaceKey> key_;
+  bool mayRead_;
+  bool mayWrite_;
+};
+
+// The host's run-time data service: named data objects (protobuf messages, for example
+// "ovix/lidarresultmodel" holding a pb::ScannerSensorResultModel) that IOs read and write through
+// data interfaces (see DataInterfaceKey for the key grammar). A data object's name is the
+// "group" of the interfaces into it. The provider hands out interface objects; the numbers an
+// IO uses for them are the IO's own (ovixio::OvixIO numbers its interfaces from 0).
+//
+// Every failure is a std::runtime_error and leaves the data objects as they were: a group that
+// does not exist, a key that does not fit the object or selects nothing, a read or write the
+// interface does not allow, bytes that do not parse as the selected message's type.
+//
+// The bytes last written through an interface are kept and handed out again by reads of the
+// same sub-message, so that reading a step's result costs a copy, not a serialization; any other
+// change of the object (a write that overlaps, mutableDataObject) drops them.
+class DataProvider {
+ public:
+  DataProvider();
+  ~DataProvider();
+  DataProvider(const DataProvider&) = delete;
+  DataProvider& operator=(const DataProvider&) = delete;
+
+  // Takes `message` as the data object `name`; a name can be given only once.
+  void addDataObject(const std::string& name, std::unique_ptr<google::protobuf::Message> message);
+  bool hasDataObject(const std::string& name) const;
+  const google::protobuf::Message& getDataObject(const std::string& name) const;
+  // For changes made directly on the message.
+  google::protobuf::Message& mutableDataObject(const std::string& name);
+
+  DataInterface openInterface(const std::string& group, const std::string& key, bool mayRead,
+                              bool mayWrite) const;
+
+  // Serialized bytes of the selected message, into `bytes` (its capacity is reused).
+  void read(const DataInterface& interface, std::string& bytes);
+  std::string read(const DataInterface& interface);
+  // The same without a copy where the provider keeps the bytes: a view of them, valid until the
+  // data object next changes; otherwise the bytes are serialized into `scratch` and viewed there.
+  std::string_view view(const DataInterface& interface, std::string& scratch);
+  void write(const DataInterface& interface, const std::string& bytes);
+
+ private:
+  struct KeptBytes {
+    DataInterfaceKey::Path path;
+    std::string bytes;
+  };
+  struct DataObject {
+    std::unique_ptr<google::protobuf::Message> message;
+    std::vector<KeptBytes> kept;
+  };
+
+  DataObject& object(const std::string& name);
+  const DataObject& object(const std::string& name) const;
+  google::protobuf::Message& select(const DataInterface& interface, DataObject& target);
+
+  std::unordered_map<std::string, DataObject> objects_;
+  DataInterfaceKey::Path path_;  // reused by every selection
+};
+
+}  // namespace ovixio

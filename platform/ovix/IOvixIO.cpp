@@ -1,0 +1,7 @@
+#include "ovix/IOvixIO.h"
+
+namespace ovixio {
+
+IOvixIO::~IOvixIO() = default;
+
+}  // namespace ovixio

@@ -1,0 +1,32 @@
+#include "lidar/LidarSensorOutput.h"
+
+#include <stdexcept>
+
+#include "lidar/LidarNames.h"
+#include "scannersensor/ParameterConversion.h"
+
+namespace {
+
+const char* const kResultKeyFormat = "sensorResult:uniqueID=%d";
+
+}  // namespace
+
+LidarSensorOutput::LidarSensorOutput(const std::string& name) : ScannerSensorIO(name) {}
+
+LidarSensorOutput::~LidarSensorOutput() = default;
+
+void LidarSensorOutput::registerDataInterfaces(const ovixio::OvixIOParameters& parameters) {
+  if (parameters.getSize() < 2) throw std::runtime_error("Invalid number of parameters given.");
+  const std::int32_t id = scannersensor::truncateToInt32(parameters.getValue(0), "unique id");
+  const std::int32_t records =
+      scannersensor::truncateToInt32(parameters.getValue(1), "record count");
+  if (records < 0) {
+    throw std::runtime_error("Invalid parameter value: record count " + std::to_string(records) +
+                             " is negative.");
+  }
+  int index = -1;
+  registerDataInterface(lidar::kLidarResultModelName, replaceValueInString(kResultKeyFormat, id),
+                        true, false, &index);
+  maxRecords = records;
+  dataInterfaceIndex = index;
+}

@@ -1,0 +1,229 @@
+#include "ovix/DataProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "lidar.pb.h"
+#include "scannersensor.pb.h"
+
+namespace {
+
+using ovixio::DataInterface;
+using ovixio::DataProvider;
+
+const std::string kResults = "ovix/lidarresultmodel";
+const std::string kLidars = "ovix/lidarmodel";
+
+std::string sensorKey(int id) {
+  return "sensor:scannersensor.sensorBase.uniqueID=" + std::to_string(id) + "/scannersensor";
+}
+
+// Results of sensors 4, 7 and 9 named "a", "b", "c"; lidars 21, 22, 23 named "L21" ...
+class DataProviderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto results = std::make_unique<pb::ScannerSensorResultModel>();
+    const std::pair<int, const char*> entries[] = {{4, "a"}, {7, "b"}, {9, "c"}};
+    for (const auto& [id, name] : entries) {
+      pb::ScannerSensorResult* entry = results->add_sensorresult();
+      entry->set_uniqueid(id);
+      entry->set_name(name);
+    }
+    provider.addDataObject(kResults, std::move(results));
+
+    auto lidars = std::make_unique<pb::LidarModel>();
+    for (int id : {21, 22, 23}) {
+      pb::ScannerSensor* sensor = lidars->add_sensor()->mutable_scannersensor();
+      sensor->mutable_sensorbase()->set_uniqueid(id);
+      sensor->mutable_sensorbase()->set_name("L" + std::to_string(id));
+      sensor->set_beamcounthorizontal(id);
+    }
+    lidars->mutable_sensor(1)->mutable_scannersensor()->set_scanpattern(
+        pb::ScannerSensor::scanPatternLine);
+    lidars->mutable_sensor(2)->mutable_scannersensor()->set_overridebeams(true);
+    provider.addDataObject(kLidars, std::move(lidars));
+  }
+
+  const pb::ScannerSensorResultModel& results() const {
+    return dynamic_cast<const pb::ScannerSensorResultModel&>(provider.getDataObject(kResults));
+  }
+  const pb::LidarModel& lidars() const {
+    return dynamic_cast<const pb::LidarModel&>(provider.getDataObject(kLidars));
+  }
+  template <class Message>
+  Message readAs(const DataInterface& interface) {
+    Message message;
+    EXPECT_TRUE(message.ParseFromString(provider.read(interface)));
+    return message;
+  }
+
+  DataProvider provider;
+};
+
+TEST_F(DataProviderTest, SelectsTheRepeatedElementWhoseFieldHasTheNumber) {
+  const DataInterface reader =
+      provider.openInterface(kResults, "sensorResult:uniqueID=7", true, false);
+  const auto result = readAs<pb::ScannerSensorResult>(reader);
+  EXPECT_EQ(result.uniqueid(), 7);
+  EXPECT_EQ(result.name(), "b");
+}
+
+TEST_F(DataProviderTest, FollowsANestedConditionThenEntersTheSubMessage) {
+  const DataInterface sensor = provider.openInterface(kLidars, sensorKey(22), true, true);
+  EXPECT_EQ(readAs<pb::ScannerSensor>(sensor).sensorbase().name(), "L22");
+
+  pb::ScannerSensor changed = readAs<pb::ScannerSensor>(sensor);
+  changed.set_beamcounthorizontal(500);
+  provider.write(sensor, changed.SerializeAsString());
+
+  EXPECT_EQ(lidars().sensor(0).scannersensor().beamcounthorizontal(), 21);
+  EXPECT_EQ(lidars().sensor(1).scannersensor().beamcounthorizontal(), 500);
+  EXPECT_EQ(lidars().sensor(2).scannersensor().beamcounthorizontal(), 23);
+}
+
+TEST_F(DataProviderTest, MatchesStringBoolAndEnumerationFields) {
+  const struct {
+    const char* key;
+    const char* expectedName;
+  } rows[] = {
+      {"sensor:scannersensor.sensorBase.name=L23/scannersensor", "L23"},
+      {"sensor:scannersensor.scanPattern=scanPatternLine/scannersensor", "L22"},
+      {"sensor:scannersensor.scanPattern=2/scannersensor", "L22"},
+      {"sensor:scannersensor.overrideBeams=true/scannersensor", "L23"},
+      {"sensor:scannersensor.sensorBase.uniqueID=21/scannersensor:sensorBase.name=L21", "L21"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    const DataInterface reader = provider.openInterface(kLidars, row.key, true, false);
+    EXPECT_EQ(readAs<pb::ScannerSensor>(reader).sensorbase().name(), row.expectedName);
+  }
+}
+
+TEST_F(DataProviderTest, RefusesKeysThatDoNotFitTheDataObject) {
+  const char* keys[] = {
+      "",
+      "sensorResult",                             // repeated field without a condition
+      "noSuchField:uniqueID=1",                   // unknown field
+      "sensorResult:uniqueID",                    // condition without "="
+      "sensorResult:uniqueID=seven",              // not a number
+      "sensorResult:uniqueID=2147483648",         // outside int32
+      "sensorResult:noSuchField=1",               // unknown condition field
+      "sensorResult:simulationTime=1",            // condition ends on a message
+      "sensorResult:simulationTime.timestamp=1",  // floating-point condition
+      "sensorResult:name.length=1",               // path goes past a scalar
+      "sensorResult:beamResult.beamID=1",         // repeated field in a condition
+      "sensorResult:uniqueID=7/name",             // step into a scalar field
+  };
+  for (const char* key : keys) {
+    SCOPED_TRACE(key);
+    try {
+      provider.openInterface(kResults, key, true, false);
+      ADD_FAILURE() << "key accepted";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what())
+                    .rfind("Invalid data-interface key '" + std::string(key) +
+                               "' for 'pb.ScannerSensorResultModel': ",
+                           0),
+                0u)
+          << error.what();
+    }
+  }
+}
+
+TEST_F(DataProviderTest, FailuresChangeNothing) {
+  const std::string before = provider.getDataObject(kResults).SerializeAsString();
+  const DataInterface absent =
+      provider.openInterface(kResults, "sensorResult:uniqueID=5", true, true);
+  const DataInterface readOnly =
+      provider.openInterface(kResults, "sensorResult:uniqueID=4", true, false);
+  const DataInterface writeOnly =
+      provider.openInterface(kResults, "sensorResult:uniqueID=4", false, true);
+  pb::ScannerSensorResult replacement;
+  replacement.set_name("new");
+  const std::string bytes = replacement.SerializeAsString();
+
+  EXPECT_THROW(provider.openInterface("ovix/nosuchmodel", "sensorResult:uniqueID=4", true, true),
+               std::runtime_error);
+  const struct {
+    const char* what;
+    std::function<void()> action;
+    const char* message;
+  } rows[] = {
+      {"read of nothing", [&] { provider.read(absent); },
+       "The data interface 'sensorResult:uniqueID=5' of 'ovix/lidarresultmodel' selects nothing"},
+      {"write of nothing", [&] { provider.write(absent, bytes); },
+       "The data interface 'sensorResult:uniqueID=5' of 'ovix/lidarresultmodel' selects nothing"},
+      {"write on read-only", [&] { provider.write(readOnly, bytes); },
+       "The data interface 'sensorResult:uniqueID=4' of 'ovix/lidarresultmodel' does not allow "
+       "writing"},
+      {"read on write-only", [&] { provider.read(writeOnly); },
+       "The data interface 'sensorResult:uniqueID=4' of 'ovix/lidarresultmodel' does not allow "
+       "reading"},
+      {"unparsable write", [&] { provider.write(writeOnly, std::string("\x1a\x05\xff", 3)); },
+       "Bytes written through the data interface 'sensorResult:uniqueID=4' of "
+       "'ovix/lidarresultmodel' do not parse as pb.ScannerSensorResult"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    try {
+      row.action();
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), row.message);
+    }
+    EXPECT_EQ(provider.getDataObject(kResults).SerializeAsString(), before);
+  }
+}
+
+TEST_F(DataProviderTest, ConditionsNeedTheFieldToBeSet) {
+  provider.mutableDataObject(kResults);
+  auto& model = dynamic_cast<pb::ScannerSensorResultModel&>(provider.mutableDataObject(kResults));
+  model.add_sensorresult()->set_name("no id");
+  const DataInterface zero =
+      provider.openInterface(kResults, "sensorResult:uniqueID=0", true, false);
+  EXPECT_THROW(provider.read(zero), std::runtime_error);
+}
+
+TEST_F(DataProviderTest, ReadsFollowEveryKindOfChange) {
+  const DataInterface byId =
+      provider.openInterface(kResults, "sensorResult:uniqueID=7", true, true);
+  const DataInterface byName = provider.openInterface(kResults, "sensorResult:name=b", true, true);
+  pb::ScannerSensorResult result;
+  result.set_uniqueid(7);
+  result.set_name("b");
+  result.add_beamresult()->set_beamid(1);
+  provider.write(byId, result.SerializeAsString());
+  EXPECT_EQ(readAs<pb::ScannerSensorResult>(byId).beamresult(0).beamid(), 1);
+
+  // Written through another key that selects the same element.
+  result.mutable_beamresult(0)->set_beamid(2);
+  provider.write(byName, result.SerializeAsString());
+  EXPECT_EQ(readAs<pb::ScannerSensorResult>(byId).beamresult(0).beamid(), 2);
+
+  // Changed directly on the data object.
+  auto& model = dynamic_cast<pb::ScannerSensorResultModel&>(provider.mutableDataObject(kResults));
+  model.mutable_sensorresult(1)->mutable_beamresult(0)->set_beamid(3);
+  EXPECT_EQ(readAs<pb::ScannerSensorResult>(byId).beamresult(0).beamid(), 3);
+
+  // Writing another element leaves this one alone.
+  const DataInterface other =
+      provider.openInterface(kResults, "sensorResult:uniqueID=9", false, true);
+  pb::ScannerSensorResult otherResult;
+  otherResult.set_uniqueid(9);
+  provider.write(other, otherResult.SerializeAsString());
+  EXPECT_EQ(readAs<pb::ScannerSensorResult>(byId).beamresult(0).beamid(), 3);
+  EXPECT_EQ(results().sensorresult(2).name(), "");
+}
+
+TEST_F(DataProviderTest, RefusesADataObjectNameTwice) {
+  EXPECT_THROW(provider.addDataObject(kResults, std::make_unique<pb::ScannerSensorResultModel>()),
+               std::runtime_error);
+  EXPECT_THROW(provider.addDataObject("ovix/empty", nullptr), std::runtime_error);
+  EXPECT_EQ(results().sensorresult_size(), 3);
+}
+
+}  // namespace
