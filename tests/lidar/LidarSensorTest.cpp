@@ -1,5 +1,6 @@
 #include "lidar/LidarSensor.h"
 
+#include <gmock/gmock.h>
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using google::protobuf::util::MessageDifferencer;
 using lidar::pb_objects::LidarSensor;
 using ovix::pb_objects::Experiment;
 using ovix::pb_objects::WorldObject;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 pb::LidarSensor readTextMessage(const std::string& fileName) {
   std::ifstream file(std::string(VELORIN_TEST_DATA_DIR) + "/" + fileName);
@@ -107,12 +110,9 @@ TEST_F(LidarSensorTest, NewLidarsAreAppendedWithFreshIdsAndNames) {
 }
 
 TEST_F(LidarSensorTest, ObjectThatCannotCarrySensorsGetsNone) {
-  try {
-    lidar::pb_objects::createLidarSensor(tree);
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "tree is not eligible for sensor attachment");
-  }
+  EXPECT_THAT(
+      [&] { lidar::pb_objects::createLidarSensor(tree); },
+      ThrowsMessage<std::runtime_error>(StrEq("tree is not eligible for sensor attachment")));
   EXPECT_EQ(model.sensor_size(), 0);
 }
 
@@ -151,12 +151,8 @@ TEST_F(LidarSensorTest, RangeMustLieWithinBounds) {
       lidar->setRange(row.range);
       EXPECT_EQ(lidar->getRange(), row.range);
     } else {
-      try {
-        lidar->setRange(row.range);
-        ADD_FAILURE() << "no exception";
-      } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Value must be between 0.01 and 1000.");
-      }
+      EXPECT_THAT([&] { lidar->setRange(row.range); },
+                  ThrowsMessage<std::runtime_error>(StrEq("Value must be between 0.01 and 1000.")));
       EXPECT_EQ(lidar->getRange(), 200);
     }
   }
@@ -212,14 +208,10 @@ TEST_F(LidarSensorTest, AttachToAnotherExperimentChangesNothing) {
   auto other = test_support::makeExperiment();
   auto& otherCar = test_support::addWorldObject(*other, "other car", true, {0});
   auto lidar = lidar::pb_objects::createLidarSensor(car);
-  try {
-    lidar->attachTo(otherCar);
-    ADD_FAILURE() << "no exception";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(),
-                 "Object other car is located in diffrent from Lidar_1's experiment. Sensor "
-                 "re-attachment is possible only within the experiment.");
-  }
+  EXPECT_THAT([&] { lidar->attachTo(otherCar); },
+              ThrowsMessage<std::invalid_argument>(
+                  StrEq("Object other car is located in diffrent from Lidar_1's experiment. Sensor "
+                        "re-attachment is possible only within the experiment.")));
   EXPECT_TRUE(lidar->isAttachedTo(car));
   expectPose(*lidar, 0, 0, 1.5);
 }
@@ -290,27 +282,19 @@ TEST_F(LidarSensorTest, RemovedLidarIsNoLongerValidThroughAnyView) {
   EXPECT_EQ(model.sensor(0).scannersensor().sensorbase().name(), "Lidar_1");
   EXPECT_EQ(model.sensor(1).scannersensor().sensorbase().name(), "Lidar_3");
   EXPECT_FALSE(view->isValid());
-  try {
-    handle->getObjectAs<LidarSensor>();
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Cannot get object of 'lidar::pb_objects::LidarSensor'. Object is no longer "
-                 "valid");
-  }
+  EXPECT_THAT(
+      [&] { handle->getObjectAs<LidarSensor>(); },
+      ThrowsMessage<std::runtime_error>(StrEq(
+          "Cannot get object of 'lidar::pb_objects::LidarSensor'. Object is no longer valid")));
   handle->release(true);
 }
 
 TEST_F(LidarSensorTest, ExperimentHandleIsNotALidar) {
   auto* handle = new velorin_object_t(test_support::makeExperiment().release(), nullptr);
-  try {
-    handle->getObjectAs<LidarSensor>();
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Cannot get object of 'ovix::pb_objects::Experiment' as "
-                 "'lidar::pb_objects::LidarSensor'. std::bad_cast");
-  }
+  EXPECT_THAT([&] { handle->getObjectAs<LidarSensor>(); },
+              ThrowsMessage<std::runtime_error>(
+                  StrEq("Cannot get object of 'ovix::pb_objects::Experiment' as "
+                        "'lidar::pb_objects::LidarSensor'. std::bad_cast")));
   handle->release(true);
 }
 

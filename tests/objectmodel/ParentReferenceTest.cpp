@@ -1,5 +1,6 @@
 #include "objectmodel/ParentReference.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,8 @@ namespace {
 using ovix::pb_objects::MessageParentReference;
 using ovix::pb_objects::RepeatedFieldParentReference;
 using ovix::pb_objects::TObjectMessageBase;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 using LidarReference = RepeatedFieldParentReference<pb::LidarSensor>;
 
 // A lidar model with lidars named "a", "b", "c".
@@ -57,12 +60,9 @@ TEST_F(ParentReferenceTest, RemovingAMessageOfAnotherModelFails) {
   const pb::LidarSensor* stranger = other.add_sensor();
   auto parent = reference();
   EXPECT_FALSE(parent->hasChild(stranger));
-  try {
-    parent->removeChild(stranger);
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "The message cannot be found in its parent repeated field.");
-  }
+  EXPECT_THAT([&] { parent->removeChild(stranger); },
+              ThrowsMessage<std::runtime_error>(
+                  StrEq("The message cannot be found in its parent repeated field.")));
   EXPECT_EQ(model.sensor_size(), 3);
   EXPECT_EQ(other.sensor_size(), 1);
 }
@@ -71,18 +71,12 @@ TEST_F(ParentReferenceTest, SingularParentSupportsNeitherMembershipNorRemoval) {
   pb::SensorBase* base = model.mutable_sensor(0)->mutable_scannersensor()->mutable_sensorbase();
   MessageParentReference parent(base);
   EXPECT_EQ(parent.getParentMessage(), base);
-  try {
-    parent.hasChild(base->mutable_relativepose());
-    ADD_FAILURE() << "no exception";
-  } catch (const std::logic_error& e) {
-    EXPECT_STREQ(e.what(), "MessageParentReference::hasChild not implemented yet");
-  }
-  try {
-    parent.removeChild(base->mutable_relativepose());
-    ADD_FAILURE() << "no exception";
-  } catch (const std::logic_error& e) {
-    EXPECT_STREQ(e.what(), "MessageParentReference::removeChild not implemented yet");
-  }
+  EXPECT_THAT([&] { parent.hasChild(base->mutable_relativepose()); },
+              ThrowsMessage<std::logic_error>(
+                  StrEq("MessageParentReference::hasChild not implemented yet")));
+  EXPECT_THAT([&] { parent.removeChild(base->mutable_relativepose()); },
+              ThrowsMessage<std::logic_error>(
+                  StrEq("MessageParentReference::removeChild not implemented yet")));
 }
 
 TEST_F(ParentReferenceTest, WrapperCopiesShareTheParentReferenceAndTheMessage) {

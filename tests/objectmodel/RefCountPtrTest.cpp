@@ -1,5 +1,6 @@
 #include "objectmodel/RefCountPtr.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,8 @@ namespace {
 
 using ovix::pb_objects::IObject;
 using ovix::pb_objects::ObjectList;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 // Counts its destructions and can be made invalid.
 class Probe : public IObject {
@@ -96,34 +99,23 @@ TEST(RefCountPtr, ReleasingTheLastChildReferenceCanDestroyTheRoot) {
 TEST(RefCountPtr, GuardedAccessReportsWhyTheObjectCannotBeUsed) {
   auto* empty = handle(nullptr);
   EXPECT_EQ(empty->describeObject(), "nullptr");
-  try {
-    empty->getObject();
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Cannot get nullptr object");
-  }
+  EXPECT_THAT([&] { empty->getObject(); },
+              ThrowsMessage<std::runtime_error>(StrEq("Cannot get nullptr object")));
   empty->release(true);
 
   auto* probe = new Probe;
   auto* root = handle(probe);
   EXPECT_EQ(root->describeObject(), "'(anonymous namespace)::Probe'");
   EXPECT_EQ(&root->getObjectAs<Probe>(), probe);
-  try {
-    root->getObjectAs<OtherProbe>();
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Cannot get object of '(anonymous namespace)::Probe' as "
-                 "'(anonymous namespace)::OtherProbe'. std::bad_cast");
-  }
+  EXPECT_THAT([&] { root->getObjectAs<OtherProbe>(); },
+              ThrowsMessage<std::runtime_error>(
+                  StrEq("Cannot get object of '(anonymous namespace)::Probe' as '(anonymous "
+                        "namespace)::OtherProbe'. std::bad_cast")));
   probe->valid = false;
-  try {
-    root->getObject();
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Cannot get object of '(anonymous namespace)::Probe'. Object is no longer valid");
-  }
+  EXPECT_THAT(
+      [&] { root->getObject(); },
+      ThrowsMessage<std::runtime_error>(
+          StrEq("Cannot get object of '(anonymous namespace)::Probe'. Object is no longer valid")));
   EXPECT_EQ(root->getRefCount(), 1) << "failed access leaves the handle alone";
   root->release(true);
 }
@@ -142,12 +134,8 @@ TEST(RefCountPtr, ToStringShowsTheObjectAddress) {
 TEST(RequireArguments, RefuseNullPointers) {
   EXPECT_THROW(ovix::pb_objects::requireHandle(nullptr), std::invalid_argument);
   int* out = nullptr;
-  try {
-    ovix::pb_objects::requireOut(out, "count");
-    ADD_FAILURE() << "no exception";
-  } catch (const std::invalid_argument& e) {
-    EXPECT_STREQ(e.what(), "Output parameter count is nullptr");
-  }
+  EXPECT_THAT([&] { ovix::pb_objects::requireOut(out, "count"); },
+              ThrowsMessage<std::invalid_argument>(StrEq("Output parameter count is nullptr")));
 }
 
 TEST(ObjectList, KeepsItemsInOrderAndDeletesThemWithItsHandle) {

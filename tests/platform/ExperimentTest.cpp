@@ -1,5 +1,6 @@
 #include "ovix/Experiment.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -11,6 +12,8 @@
 namespace {
 
 using ovix::pb_objects::Experiment;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 
 // Adds a lidar carrying name (and uniqueID, when given) to the lidar model.
 void addLidar(Experiment& experiment, const std::string& name, int uniqueId = 0) {
@@ -94,12 +97,8 @@ TEST(DataModelSet, RefusesDuplicatesAndReportsMissingModels) {
   EXPECT_THROW(models.addDataModel("ovix/lidarmodel", std::make_unique<pb::LidarModel>()),
                std::invalid_argument);
   EXPECT_THROW(models.addDataModel("ovix/empty", nullptr), std::invalid_argument);
-  try {
-    models.getDataModel("ovix/LidarModel");
-    ADD_FAILURE() << "no exception";
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "No data model named 'ovix/LidarModel'");
-  }
+  EXPECT_THAT([&] { models.getDataModel("ovix/LidarModel"); },
+              ThrowsMessage<std::runtime_error>(StrEq("No data model named 'ovix/LidarModel'")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "scannersensor/ScannerSensor.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +12,8 @@ namespace {
 
 using scannersensor::pb_objects::computeEffectiveFrequency;
 using scannersensor::pb_objects::ScannerSensor;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
 using Settings = pb::ScannerSensor;
 
 // The smallest concrete sensor: the scanner part with the sensor-kind hooks
@@ -78,12 +81,9 @@ TEST(ScanRules, CellSizeAndEffectiveFrequencyFollowTheScanSettings) {
     if (row.cellSize) {
       EXPECT_EQ(sensor.getScanCellSize(), *row.cellSize);
     } else {
-      try {
-        sensor.getScanCellSize();
-        ADD_FAILURE() << "no exception";
-      } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Cannot determine scan cell size for sensor: Scanner_1");
-      }
+      EXPECT_THAT([&] { sensor.getScanCellSize(); },
+                  ThrowsMessage<std::runtime_error>(
+                      StrEq("Cannot determine scan cell size for sensor: Scanner_1")));
     }
   }
 }
