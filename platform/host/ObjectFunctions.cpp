@@ -98,8 +98,14 @@ int32_t velorin_object_copy_to_worldobject(velorin_object_t* object, velorin_obj
     auto& attached = objectAs<om::IAttachedToWorldObject>(object);
     auto& target = objectAs<om::WorldObject>(worldObject);
     velorin_object_t*& out = requireOut(copy, "copy");
-    std::unique_ptr<om::IObject> created = attached.copyTo(target);
-    out = new velorin_object_t(created.get(), nullptr);
+    std::unique_ptr<om::IAttachedToWorldObject> created = attached.copyTo(target);
+    try {
+      out = new velorin_object_t(created.get(), nullptr);
+    } catch (...) {
+      // No handle, no copy: a copy the caller cannot reach would only linger.
+      if (auto* removable = dynamic_cast<om::IRemovable*>(created.get())) removable->remove();
+      throw;
+    }
     created.release();
   });
 }

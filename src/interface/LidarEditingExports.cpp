@@ -47,9 +47,13 @@ int32_t velorin_worldobject_create_lidar(velorin_object_t* worldObject, velorin_
   return ovix::exceptionToErrorCode([&] {
     auto& target = objectAs<ovix::pb_objects::WorldObject>(worldObject);
     velorin_object_t*& out = requireOut(lidar, "lidar");
-    std::unique_ptr<ovix::pb_objects::IObject> created =
-        lidar::pb_objects::createLidarSensor(target);
-    out = new velorin_object_t(created.get(), nullptr);
+    std::unique_ptr<LidarSensor> created = lidar::pb_objects::createLidarSensor(target);
+    try {
+      out = new velorin_object_t(created.get(), nullptr);
+    } catch (...) {
+      created->remove();  // a lidar the caller cannot reach would only linger
+      throw;
+    }
     created.release();
   });
 }

@@ -51,6 +51,11 @@ ovix::DirectedPoint3D defaultPositionOn(const WorldObject& worldObject) {
   return getDefaultSensorPosition(worldObject.getWorldObject(), {kRoofCenter, kFrontCenter});
 }
 
+void placeAt(ovix::pb_objects::Pose& pose, const ovix::DirectedPoint3D& point) {
+  pose.position().set(point.x, point.y, point.z);
+  pose.orientation().set(point.roll, point.pitch, point.yaw);
+}
+
 void setNoise(pb::ScannerSensor_NoiseInfo* noise, pb::ScannerSensor_NoiseInfo::NoiseType type) {
   noise->set_sigma(0);
   noise->set_type(type);
@@ -151,9 +156,7 @@ void LidarSensor::applyLidarDefaults(const WorldObject& worldObject) {
 }
 
 void LidarSensor::applyDefaultSensorPose(const WorldObject& worldObject) {
-  const ovix::DirectedPoint3D point = defaultPositionOn(worldObject);
-  getPose().position().set(point.x, point.y, point.z);
-  getPose().orientation().set(point.roll, point.pitch, point.yaw);
+  placeAt(getPose(), defaultPositionOn(worldObject));
 }
 
 bool LidarSensor::isValid() const { return ObjectMessageBase::isValid(); }
@@ -174,8 +177,7 @@ void LidarSensor::attachTo(const WorldObject& worldObject) {
   // Computed before anything changes, so a failure leaves the lidar as it was.
   const ovix::DirectedPoint3D point = defaultPositionOn(worldObject);
   getScannerSensor().mutable_sensorbase()->set_worldobjectid(worldObject.getUniqueId());
-  getPose().position().set(point.x, point.y, point.z);
-  getPose().orientation().set(point.roll, point.pitch, point.yaw);
+  placeAt(getPose(), point);
 }
 
 std::unique_ptr<ovix::pb_objects::IAttachedToWorldObject> LidarSensor::copyTo(
