@@ -8,6 +8,7 @@ packages=(
   cmake
   ninja-build
   g++
+  binutils
   make
   protobuf-compiler
   libprotobuf-dev

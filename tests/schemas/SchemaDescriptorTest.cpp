@@ -67,7 +67,8 @@ TEST(SchemaDescriptor, FilesImportEachOtherByBareNameInDeclaredOrder) {
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->package(), "pb");
     std::vector<std::string> imports;
-    for (int i = 0; i < file->dependency_count(); ++i) imports.push_back(file->dependency(i)->name());
+    for (int i = 0; i < file->dependency_count(); ++i)
+      imports.push_back(file->dependency(i)->name());
     EXPECT_EQ(imports, row.imports);
   }
 }
@@ -82,11 +83,11 @@ TEST(SchemaDescriptor, LidarFileDeclaresItsThreeMessagesExactly) {
     const auto* message = file->message_type(m);
     for (int f = 0; f < message->field_count(); ++f) {
       const auto* field = message->field(f);
-      std::string type = field->message_type() ? field->message_type()->full_name()
-                                               : field->type_name();
+      std::string type =
+          field->message_type() ? field->message_type()->full_name() : field->type_name();
       declared.push_back(message->name() + " " + std::to_string(field->number()) + " " +
-                         (field->is_repeated() ? "repeated " : "optional ") + field->name() +
-                         " " + type + (field->has_default_value() ? " default" : ""));
+                         (field->is_repeated() ? "repeated " : "optional ") + field->name() + " " +
+                         type + (field->has_default_value() ? " default" : ""));
     }
   }
   const std::vector<std::string> expected = {

@@ -9,9 +9,7 @@
 PROBE_EXPORT const void* schemaProbeLidarModelDescriptor();
 PROBE_EXPORT const void* schemaProbeCommonFile();
 
-PROBE_EXPORT const void* schemaProbeLidarModelDescriptor() {
-  return pb::LidarModel::descriptor();
-}
+PROBE_EXPORT const void* schemaProbeLidarModelDescriptor() { return pb::LidarModel::descriptor(); }
 
 PROBE_EXPORT const void* schemaProbeCommonFile() {
   return google::protobuf::DescriptorPool::generated_pool()->FindFileByName("common.proto");

@@ -242,9 +242,7 @@ TEST(WireFormat, SerializesSetFieldsInFieldNumberOrder) {
          return result.SerializeAsString();
        },
        "1a0208011a020802"},
-      {"an empty lidar model",
-       [] { return pb::LidarModel().SerializeAsString(); },
-       ""},
+      {"an empty lidar model", [] { return pb::LidarModel().SerializeAsString(); }, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -313,12 +311,38 @@ TEST(WireFormat, UnknownFieldsAreKeptAndWrittenBehindKnownFields) {
     const char* inputHex;
     const char* outputHex;
   } rows[] = {
-      {"pb.ObjectTreeInfo", "0803" "120161", "120161" "0803"},
-      {"pb.SensorBase", "3001" "3801" "0802", "0802" "3001" "3801"},
-      {"pb.ScannerSensor", "1005" "7003", "7003" "1005"},
-      {"pb.SensorDetectable", "1001" "0807", "0807" "1001"},
-      {"pb.BeamResult", "2801" "0803", "0803" "2801"},
-      {"pb.LidarModel", "4a0100" "0a00", "0a00" "4a0100"},
+      {"pb.ObjectTreeInfo",
+       "0803"
+       "120161",
+       "120161"
+       "0803"},
+      {"pb.SensorBase",
+       "3001"
+       "3801"
+       "0802",
+       "0802"
+       "3001"
+       "3801"},
+      {"pb.ScannerSensor",
+       "1005"
+       "7003",
+       "7003"
+       "1005"},
+      {"pb.SensorDetectable",
+       "1001"
+       "0807",
+       "0807"
+       "1001"},
+      {"pb.BeamResult",
+       "2801"
+       "0803",
+       "0803"
+       "2801"},
+      {"pb.LidarModel",
+       "4a0100"
+       "0a00",
+       "0a00"
+       "4a0100"},
       {"pb.SensorBase", "0a0100", "0a0100"},  // uniqueID with a length-delimited wire type
   };
   for (const auto& row : rows) {
@@ -396,7 +420,10 @@ TEST(WireFormat, CopyKeepsPresenceAndUnknownFields) {
   EXPECT_EQ(moved.federateid(), 3);
 
   pb::LidarSensor lidar;
-  ASSERT_TRUE(lidar.ParseFromString(fromHex("1100000000000024400a02" "0805" "7801")));
+  ASSERT_TRUE(
+      lidar.ParseFromString(fromHex("1100000000000024400a02"
+                                    "0805"
+                                    "7801")));
   const std::string before = lidar.SerializeAsString();
   lidar.CopyFrom(lidar);
   EXPECT_EQ(lidar.SerializeAsString(), before);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "objectmodel/ObjectInterfaces.h"
+#include "ovix/Pose.h"
+#include "scannersensor.pb.h"
+
+namespace ovix::pb_objects {
+class Experiment;
+}
+
+namespace scannersensor::pb_objects {
+
+// The part of a sensor wrapper that works on the settings every scanner-like
+// sensor shares (a pb::ScannerSensor inside an experiment's data model). A
+// view: it never owns or copies the messages. Constructing it makes the
+// settings' sensorBase and its relativePose present.
+class ScannerSensor : public virtual ovix::pb_objects::ISensor {
+ public:
+  ScannerSensor(pb::ScannerSensor* scannerSensor, ovix::pb_objects::Experiment* experiment);
+  ScannerSensor(const ScannerSensor&) = default;
+  ~ScannerSensor() override;
+
+  int32_t getUniqueId() const override;
+  const std::string& getUniqueName() const override;
+  const ovix::pb_objects::Pose& getPose() const override;
+  ovix::pb_objects::Pose& getPose() override;
+  bool isAttachedTo(const ovix::pb_objects::WorldObject& worldObject) const override;
+  // Takes the name the experiment allows for the requested one.
+  void setName(const std::string& name) override;
+
+  // Beams one scan cell reports (each with up to maxDetectableObjects
+  // detections). Throws std::runtime_error for a scan setting without one.
+  int32_t getScanCellSize() const;
+
+  const pb::ScannerSensor& getScannerSensor() const { return *scannerSensor; }
+  pb::ScannerSensor& getScannerSensor() { return *scannerSensor; }
+
+ protected:
+  ovix::pb_objects::Experiment* experiment;  // not owned
+  pb::ScannerSensor* scannerSensor;          // not owned
+
+ private:
+  ovix::pb_objects::Pose pose;
+};
+
+// Scan cells the sensor completes per second; 1.0 for settings it cannot rate.
+double computeEffectiveFrequency(const pb::ScannerSensor& scannerSensor);
+
+}  // namespace scannersensor::pb_objects
