@@ -39,10 +39,15 @@ std::string toHex(const std::string& bytes) {
   return hex;
 }
 
+// Bytes from hex digits; blanks between bytes are for reading only.
 std::string fromHex(const std::string& hex) {
+  std::string digits;
+  for (char c : hex) {
+    if (c != ' ') digits += c;
+  }
   std::string bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
   }
   return bytes;
 }
@@ -311,38 +316,12 @@ TEST(WireFormat, UnknownFieldsAreKeptAndWrittenBehindKnownFields) {
     const char* inputHex;
     const char* outputHex;
   } rows[] = {
-      {"pb.ObjectTreeInfo",
-       "0803"
-       "120161",
-       "120161"
-       "0803"},
-      {"pb.SensorBase",
-       "3001"
-       "3801"
-       "0802",
-       "0802"
-       "3001"
-       "3801"},
-      {"pb.ScannerSensor",
-       "1005"
-       "7003",
-       "7003"
-       "1005"},
-      {"pb.SensorDetectable",
-       "1001"
-       "0807",
-       "0807"
-       "1001"},
-      {"pb.BeamResult",
-       "2801"
-       "0803",
-       "0803"
-       "2801"},
-      {"pb.LidarModel",
-       "4a0100"
-       "0a00",
-       "0a00"
-       "4a0100"},
+      {"pb.ObjectTreeInfo", "0803 120161", "120161 0803"},
+      {"pb.SensorBase", "3001 3801 0802", "0802 3001 3801"},
+      {"pb.ScannerSensor", "1005 7003", "7003 1005"},
+      {"pb.SensorDetectable", "1001 0807", "0807 1001"},
+      {"pb.BeamResult", "2801 0803", "0803 2801"},
+      {"pb.LidarModel", "4a0100 0a00", "0a00 4a0100"},
       {"pb.SensorBase", "0a0100", "0a0100"},  // uniqueID with a length-delimited wire type
   };
   for (const auto& row : rows) {
@@ -351,7 +330,7 @@ TEST(WireFormat, UnknownFieldsAreKeptAndWrittenBehindKnownFields) {
     ASSERT_NE(message, nullptr);
     ASSERT_TRUE(message->ParseFromString(fromHex(row.inputHex)));
     EXPECT_GT(message->GetReflection()->GetUnknownFields(*message).field_count(), 0);
-    EXPECT_EQ(toHex(message->SerializeAsString()), row.outputHex);
+    EXPECT_EQ(toHex(message->SerializeAsString()), toHex(fromHex(row.outputHex)));
   }
 }
 
@@ -420,10 +399,7 @@ TEST(WireFormat, CopyKeepsPresenceAndUnknownFields) {
   EXPECT_EQ(moved.federateid(), 3);
 
   pb::LidarSensor lidar;
-  ASSERT_TRUE(
-      lidar.ParseFromString(fromHex("1100000000000024400a02"
-                                    "0805"
-                                    "7801")));
+  ASSERT_TRUE(lidar.ParseFromString(fromHex("110000000000002440 0a020805 7801")));
   const std::string before = lidar.SerializeAsString();
   lidar.CopyFrom(lidar);
   EXPECT_EQ(lidar.SerializeAsString(), before);
