@@ -13,19 +13,11 @@
 #include "ovix/WorldObject.h"
 
 using ovix::exceptionToErrorCode;
+using ovix::pb_objects::objectAs;
 using ovix::pb_objects::requireHandle;
 using ovix::pb_objects::requireOut;
 
-namespace {
-
 namespace om = ovix::pb_objects;
-
-template <class T>
-T& objectAs(velorin_object_t* handle) {
-  return requireHandle(handle).getObjectAs<T>();
-}
-
-}  // namespace
 
 extern "C" {
 

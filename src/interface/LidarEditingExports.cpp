@@ -17,13 +17,8 @@
 namespace {
 
 using lidar::pb_objects::LidarSensor;
-using ovix::pb_objects::requireHandle;
+using ovix::pb_objects::objectAs;
 using ovix::pb_objects::requireOut;
-
-template <class T>
-T& objectAs(velorin_object_t* handle) {
-  return requireHandle(handle).getObjectAs<T>();
-}
 
 // A new root handle over objects, stored in out.
 void storeList(std::vector<std::unique_ptr<ovix::pb_objects::IObject>> objects,

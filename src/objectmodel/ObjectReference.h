@@ -28,6 +28,13 @@ namespace ovix::pb_objects {
 // The handle a caller passed; throws std::invalid_argument for a null pointer.
 OVIX_API velorin_object_t& requireHandle(velorin_object_t* handle);
 
+// The object of the handle a caller passed, as a T: requireHandle, then the
+// guarded downcast of getObjectAs.
+template <class T>
+T& objectAs(velorin_object_t* handle) {
+  return requireHandle(handle).getObjectAs<T>();
+}
+
 // The out-parameter a caller passed; throws std::invalid_argument for a null
 // pointer, naming the parameter.
 template <class T>
