@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,12 @@ std::string describe(const xmlNode* element, const char* attribute) {
   return where;
 }
 
+// The decimal point is "." whatever locale the host process has set.
+locale_t classicLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
 // Reads a number attribute; false when it is missing or empty.
 bool readNumber(const xmlNode* element, const char* attribute, double* value) {
   std::string text;
@@ -81,7 +88,7 @@ bool readNumber(const xmlNode* element, const char* attribute, double* value) {
   const char* begin = number.c_str();
   char* end = nullptr;
   errno = 0;
-  double parsed = std::strtod(begin, &end);
+  double parsed = strtod_l(begin, &end, classicLocale());
   // strtod also reads hexadecimal, "inf" and "nan"; only plain decimals count.
   bool plain = number.find_first_not_of("0123456789+-.eE") == std::string::npos;
   if (!plain || end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(parsed)) {
