@@ -33,15 +33,18 @@ struct FileDescriptor {
 
 // Reads the whole file into *bytes; on failure returns the reason.
 std::string readFile(const std::string& fileName, std::string* bytes) {
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that opening a named pipe cannot hang; it is refused below.
+  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const int fd = file.fd;
   if (fd < 0) return std::strerror(errno);
   struct stat status {};
   if (::fstat(fd, &status) != 0) return std::strerror(errno);
   if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  // Devices and pipes could stream without end.
+  if (!S_ISREG(status.st_mode)) return "not a regular file";
   if (status.st_size > INT_MAX) return "file larger than 2 GiB";
   bytes->clear();
-  if (S_ISREG(status.st_mode)) bytes->reserve(static_cast<size_t>(status.st_size));
+  bytes->reserve(static_cast<size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t count = ::read(fd, buffer, sizeof buffer);

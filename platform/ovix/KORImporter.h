@@ -16,7 +16,7 @@ namespace ovix {
 class OVIX_API KORImporter {
  public:
   // Codes of loadKORFile's own errors; each comes with a message naming the file.
-  static constexpr int32_t kFileUnreadable = 30011991;  // missing, a directory, unreadable, > 2 GiB
+  static constexpr int32_t kFileUnreadable = 30011991;  // missing, unreadable, not a regular file
   static constexpr int32_t kFileNotWellFormed = 30011992;  // empty, not XML, over libxml2's limits
   static constexpr int32_t kImportFailed = 30011993;       // the import raised an exception
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -118,7 +119,10 @@ TEST(LoadKORFile, ReportsFilesThatCannotBeReadWithoutImporting) {
       {"directory", directory.file("")},
       {"missing folder", directory.file("nowhere/experiment.kor")},
       {"empty name", ""},
+      {"named pipe", directory.file("pipe.kor")},
+      {"endless device", "/dev/zero"},
   };
+  ASSERT_EQ(::mkfifo(directory.file("pipe.kor").c_str(), 0600), 0);
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     RecordingImporter importer;
