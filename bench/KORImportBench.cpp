@@ -1,0 +1,436 @@
+// The whole lidar KOR import (read, parse, walk, encode) of a large experiment
+// next to libxml2's bare parse of the same file, in the same run; prints their
+// ratio. The experiment holds 5,000 world objects over all object lists and
+// 500 lidar sensors with every attribute the importers read.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lidar.pb.h"
+#include "lidar/LidarModelKORImporter.h"
+#include "support/TempDir.h"
+#include "zel/EncodedData.h"
+
+namespace {
+
+constexpr int kWorldObjects = 5000;
+constexpr int kLidars = 500;
+constexpr int kObjectTypeItems = 48;
+
+// Writes the experiment text, counting what it writes so the setup can check
+// the shape against the constants above.
+class ExperimentWriter {
+ public:
+  std::string text;
+  int objects = 0;
+  int lidars = 0;
+  int detectables = 0;
+  int lidarTypeItems = 0;
+
+  void experiment() {
+    text.reserve(16 << 20);
+    text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    text += "<Experiment Name=\"Benchmark experiment\" Version=\"4.2\">\n";
+    // Settings first: the walk applies them after the object lists anyway.
+    text +=
+        " <SensorSettings LidarDesiredAccuracy=\"5\" LidarFarClippingDistance=\"250.5\""
+        " LidarNearClippingDistance=\"0.1\" RadarDesiredAccuracy=\"3\""
+        " CameraNearClippingDistance=\"0.05\"/>\n";
+    list(" ", "Actors", 800, [this](int i) { actor(i); });
+    text += " <Environment>\n";
+    list("  ", "Underlays", 300, [this](int i) { plain("Underlay", i, "   "); });
+    list("  ", "NatureElements", 600, [this](int i) { plain("NatureElement", i, "   "); });
+    list("  ", "DirtSpots", 100, [this](int i) { plain("DirtSpot", i, "   "); });
+    text += " </Environment>\n";
+    text += " <InfraStructure>\n";
+    text += "  <GraphBasedElements>\n";
+    for (int i = 0; i < 300; ++i) graphElement(i, 0, "   ");
+    text += "  </GraphBasedElements>\n";
+    list("  ", "RoadSegments", 500, [this](int i) { plain("RoadSegment", i, "   "); });
+    list("  ", "Buildings", 500, [this](int i) { plain("Building", i, "   "); });
+    list("  ", "AbstractObjects", 200, [this](int i) { plain("AbstractObject", i, "   "); });
+    list("  ", "TrafficSigns", 300, [this](int i) { plain("TrafficSign", i, "   "); });
+    list("  ", "InfraOthers", 200, [this](int i) { plain("InfraOther", i, "   "); });
+    list("  ", "SensorHolders", 300, [this](int i) { sensorHolder(i); });
+    text += " </InfraStructure>\n";
+    list(" ", "Paths", 300, [this](int i) { plain("Path", i, "  "); });
+    objectTypeSettings();
+    text += "</Experiment>\n";
+  }
+
+ private:
+  template <typename Item>
+  void list(const char* indent, const char* listName, int count, Item item) {
+    text += indent;
+    text += "<" + std::string(listName) + ">\n";
+    for (int i = 0; i < count; ++i) item(i);
+    text += indent;
+    text += "</" + std::string(listName) + ">\n";
+  }
+
+  void appendf(const char* format, double a = 0, double b = 0, double c = 0) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c);
+    text += buffer;
+  }
+
+  // Opening tag and the elements every world object has; the caller closes it.
+  void open(const char* element, int i, const std::string& indent, bool withSensorInfo) {
+    const int id = 100000 + objects++;
+    text += indent + "<" + element + " UniqueId=\"" + std::to_string(id) + "\" Name=\"" + element +
+            "_" + std::to_string(i) + "\" Description=\"" + element + " number " +
+            std::to_string(i) + "\" ModelFile=\"models/" + element + "_" + std::to_string(i % 17) +
+            ".osgb\" Visible=\"true\">\n";
+    text += indent;
+    appendf(" <Location x=\"%.3f\" y=\"%.3f\" z=\"%.2f\"/>\n", i * 1.25, -i * 0.75, i % 3 * 0.5);
+    text += indent;
+    appendf(" <Orientation roll=\"0\" pitch=\"%.1f\" yaw=\"%.1f\"/>\n", (i % 5) - 2.0,
+            (i * 7) % 360);
+    if (withSensorInfo) {
+      ++detectables;
+      text += indent + " <SensorInfo>\n";
+      text += indent + "  <RAVSensorInfo DefaultORMFile=\"orm/default_" + std::to_string(i % 11) +
+              ".orm\">\n";
+      text += indent + "   <UserSpecifiedModels>\n";
+      for (int m = 0; m < 1 + i % 2; ++m) {
+        text += indent + "    <ORMFile TechnologyFilter=\"Tech" + std::to_string(m) +
+                "\" File=\"orm/user_" + std::to_string((i + m) % 23) + ".orm\"/>\n";
+      }
+      text += indent + "   </UserSpecifiedModels>\n";
+      text += indent + "  </RAVSensorInfo>\n";
+      text += indent + " </SensorInfo>\n";
+    }
+  }
+
+  void close(const char* element, const std::string& indent) {
+    text += indent + "</" + element + ">\n";
+  }
+
+  void plain(const char* element, int i, const std::string& indent) {
+    open(element, i, indent, i % 5 != 0);
+    close(element, indent);
+  }
+
+  void attachmentPoints(const std::string& indent) {
+    static const char* const kNames[] = {"Roof", "FrontBumper", "RearBumper"};
+    text += indent + " <AttachmentPointIds>\n";
+    for (int p = 0; p < 3; ++p) {
+      // Both key forms occur in files.
+      const char* keyElement = p == 1 ? "string" : "AttachmentPoint";
+      text += indent + "  <item><key><" + keyElement + ">" + kNames[p] + "</" + keyElement +
+              "></key><value><int>" + std::to_string(p + 1) + "</int></value></item>\n";
+    }
+    text += indent + " </AttachmentPointIds>\n";
+  }
+
+  void actor(int i) {
+    const std::string indent = "  ";
+    open("Actor", i, indent, i % 4 != 3);
+    attachmentPoints(indent);
+    text += indent + " <Sensors>\n";
+    if (i % 8 < 3) lidarSensor(indent + "  ");
+    if (i % 4 == 0) otherSensor("RadarSensor", i, indent + "  ");
+    text += indent + " </Sensors>\n";
+    if (i % 4 == 1) {
+      text += indent + " <LinePlacements>\n";
+      open("LinePlacementBase", i, indent + "  ", true);
+      close("LinePlacementBase", indent + "  ");
+      text += indent + " </LinePlacements>\n";
+    }
+    close("Actor", indent);
+  }
+
+  void sensorHolder(int i) {
+    const std::string indent = "   ";
+    open("SensorHolder", i, indent, i % 2 == 0);
+    attachmentPoints(indent);
+    text += indent + " <Sensors>\n";
+    if (i % 3 < 2) {
+      lidarSensor(indent + "  ");
+    } else {
+      otherSensor("CameraSensor", i, indent + "  ");
+      otherSensor("UltrasonicSensor", i, indent + "  ");
+    }
+    text += indent + " </Sensors>\n";
+    close("SensorHolder", indent);
+  }
+
+  // 300 roots, each with one connected element, every third of those with one more.
+  void graphElement(int i, int depth, const std::string& indent) {
+    open("GraphBasedElementBase", i, indent, (i + depth) % 3 != 0);
+    if (depth < 2 && (depth == 0 || i % 3 == 0)) {
+      text += indent + " <ConnectingElements>\n";
+      graphElement(i, depth + 1, indent + "  ");
+      text += indent + " </ConnectingElements>\n";
+    }
+    close("GraphBasedElementBase", indent);
+  }
+
+  void otherSensor(const char* type, int i, const std::string& indent) {
+    text += indent + "<Sensor type=\"" + type + "\" UniqueId=\"" + std::to_string(900000 + i) +
+            "\" id=\"" + type + "_" + std::to_string(i) +
+            "\" Description=\"Other kind\" Visualize=\"True\" Annotate=\"False\""
+            " FovAzimuth=\"60\" FovElevation=\"20\" Range=\"80\" Resolution=\"1280x720\">\n";
+    text += indent + " <Location x=\"1.2\" y=\"0\" z=\"0.6\"/>\n";
+    text += indent + " <Orientation roll=\"0\" pitch=\"0\" yaw=\"0\"/>\n";
+    text += indent + "</Sensor>\n";
+  }
+
+  void lidarSensor(const std::string& indent) {
+    static const char* const kBeamTypes[] = {"Pyramid", "Cone", "Elliptical_Cone", "Pencil"};
+    static const char* const kPatterns[] = {"LineMode", "ArrayMode", "MatrixMode"};
+    static const char* const kGrids[] = {"TopLeft to BottomRight", "BottomLeft to TopRight",
+                                         "TopRight to BottomLeft", "BottomRight to TopLeft"};
+    static const char* const kDrifts[] = {"None", "Gaussian", "Unidirectional"};
+    static const char* const kNoises[] = {"Additive", "Multiplicative"};
+    static const char* const kPoints[] = {"Roof", "FrontBumper", "RearBumper"};
+    const int n = lidars++;
+    auto attribute = [this](const char* name, const std::string& value) {
+      text += " ";
+      text += name;
+      text += "=\"";
+      text += value;
+      text += "\"";
+    };
+    auto number = [&](const char* name, double value) {
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%g", value);
+      attribute(name, buffer);
+    };
+    auto flag = [&](const char* name, bool value) { attribute(name, value ? "True" : "False"); };
+
+    text += indent + "<Sensor";
+    attribute("type", "LidarSensor");
+    attribute("UniqueId", std::to_string(1000 + n));
+    attribute("id", "Lidar_" + std::to_string(n));
+    attribute("Description", "Roof lidar " + std::to_string(n));
+    flag("Visualize", n % 2 == 0);
+    flag("Annotate", n % 3 == 0);
+    attribute("BeamColor", std::to_string(n % 256) + "," + std::to_string((n * 7) % 256) + ",0");
+    attribute("VisualizedAlpha", std::to_string(64 + n % 128));
+    number("FovAzimuth", 90 + n % 180);
+    number("FovElevation", 20 + n % 10);
+    attribute("CurrentAttachmentPoint", kPoints[n % 3]);
+    number("FoVAzimuthL", 45 + n % 90);
+    number("FoVAzimuthR", 45 + n % 90);
+    number("FoVElevationB", 10 + n % 5);
+    number("FoVElevationT", 10 + n % 5 + 0.5);
+    flag("BeamWidthsIncludedInFieldOfView", n % 2 == 1);
+    number("BeamCountHor", 100 + n % 900);
+    number("BeamCountVert", 16 + n % 48);
+    attribute("BeamType", kBeamTypes[n % 4]);
+    number("BeamWidth", 0.1 + (n % 10) * 0.01);
+    number("BeamHeight", 0.2 + (n % 10) * 0.01);
+    number("BeamLength", 150 + n % 100);
+    number("PencilBeamAngle", 0.05);
+    attribute("ScanPattern", kPatterns[n % 3]);
+    attribute("SourceType", n % 2 ? "Multiple" : "Single");
+    number("MSourceHorizontalGridSpacing", 250);
+    number("MSourceVerticalGridSpacing", 125.5);
+    number("AtmAttenuation", 0.0025);
+    number("MaxDetectableObjects", 2 + n % 4);
+    flag("ReportClosestObjectFirst", false);
+    flag("OverrideBeams", n % 7 == 0);
+    number("ActualBeamCount", 1000 + n);
+    number("CaptureFrequency", 10 + n % 20);
+    number("SweepRateScaleFactor", 1 + n % 3);
+    attribute("SweepDirectionLine",
+              n % 2 ? "Right to Left / Bottom to Top" : "Left to Right / Top to Bottom");
+    attribute("SweepDirectionGrid", kGrids[n % 4]);
+    attribute("ScanManner", n % 2 ? "BeamWise" : "SliceWise");
+    attribute("SensorSweepDirectionOrientation", n % 2 ? "Horizontal" : "Vertical");
+    for (const char* axis : {"Azimuth", "Elevation", "Range"}) {
+      const std::string prefix = std::string("Drift") + axis;
+      attribute((prefix + "Type").c_str(), kDrifts[n % 3]);
+      number((prefix + "GaussianSigma").c_str(), 0.01 * (1 + n % 5));
+      number((prefix + "UnidirectionalRate").c_str(), 0.001 * (1 + n % 7));
+    }
+    const char* const kNoisePairs[][2] = {
+        {"NoiseAziIlluType", "NoiseAzimuthIllumination"},
+        {"NoiseElevIlluType", "NoiseElevationIllumination"},
+        {"NoiseAziReflectType", "NoiseAzimuthReflection"},
+        {"NoiseElevReflectType", "NoiseElevationReflection"},
+        {"NoiseRangeType", "NoiseRange"},
+    };
+    int pair = 0;
+    for (const auto& names : kNoisePairs) {
+      attribute(names[0], kNoises[(n + pair) % 2]);
+      number(names[1], 0.02 * (1 + (n + pair++) % 4));
+    }
+    number("NoiseAngularAzimuthResolutionCellSize", 0.1);
+    number("NoiseAngularElevationResolutionCellSize", 0.2);
+    number("NoiseRangeCellSize", 0.05);
+    flag("CoherentSystem", n % 2 == 0);
+    flag("ORMPorts", n % 3 != 0);
+    flag("ORMFiltered", n % 5 == 0);
+    number("AtmosphericTransmittancePerc", 80 + n % 20);
+    text += ">\n";
+    text += indent;
+    appendf(" <Location x=\"%.2f\" y=\"%.2f\" z=\"%.2f\"/>\n", 1.5 + (n % 10) * 0.1, (n % 3) - 1.0,
+            1.8);
+    text += indent;
+    appendf(" <Orientation roll=\"%.1f\" pitch=\"%.1f\" yaw=\"%.1f\"/>\n", 0.0, -2.0 + n % 5,
+            (n * 45) % 360);
+    text += indent + "</Sensor>\n";
+  }
+
+  void objectTypeSettings() {
+    static const char* const kTypes[] = {"Car",      "Truck", "Pedestrian", "Bicycle",
+                                         "Building", "Tree",  "Road",       "TrafficSign"};
+    text += " <VelorinObjectTypeSettings>\n  <ObjectProperties>\n";
+    for (int i = 0; i < kObjectTypeItems; ++i) {
+      const char* sensor = i % 3 == 2 ? "RadarSensor" : "LidarSensor";
+      if (i % 3 != 2) ++lidarTypeItems;
+      text += "   <item><key><SensorObjectTuple SensorType=\"" + std::string(sensor) +
+              "\" VelorinObjectType=\"" + kTypes[i % 8] + "\" VelorinObjectTypeId=\"" +
+              std::to_string(i) + "\"/></key><value><double>" + std::to_string(10 + i * 1.5) +
+              "</double></value></item>\n";
+    }
+    text += "  </ObjectProperties>\n </VelorinObjectTypeSettings>\n";
+  }
+};
+
+// The generated file, written once per process into a temporary directory.
+struct BenchFile {
+  testsupport::TempDir directory;
+  std::string path;
+  size_t bytes = 0;
+  int detectables = 0;
+  int lidarTypeItems = 0;
+  bool valid = false;
+
+  BenchFile() : path(directory.file("Benchmark.kor")) {
+    ExperimentWriter writer;
+    writer.experiment();
+    std::ofstream(path, std::ios::binary) << writer.text;
+    bytes = writer.text.size();
+    detectables = writer.detectables;
+    lidarTypeItems = writer.lidarTypeItems;
+    valid = writer.objects == kWorldObjects && writer.lidars == kLidars;
+  }
+};
+
+const BenchFile& benchFile() {
+  static const BenchFile file;
+  return file;
+}
+
+// Reads the file as the loader does: one read loop into a string sized by fstat.
+std::string readFile(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  bytes.reserve(benchFile().bytes);
+  char buffer[65536];
+  for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, static_cast<size_t>(count));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void BM_BareParse(benchmark::State& state) {
+  const BenchFile& file = benchFile();
+  if (!file.valid) state.SkipWithError("generated experiment has the wrong shape");
+  xmlInitParser();
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  for (auto _ : state) {
+    const std::string bytes = readFile(file.path);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    xmlDocPtr document = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
+                                           file.path.c_str(), nullptr, options);
+    if (document == nullptr) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(document);
+    xmlFreeDoc(document);
+    xmlFreeParserCtxt(context);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+}
+// Repetitions, and the median of them in the ratio, so that a burst of load
+// on the machine during one repetition does not decide the result.
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_Import(benchmark::State& state) {
+  const BenchFile& file = benchFile();
+  if (!file.valid) state.SkipWithError("generated experiment has the wrong shape");
+  std::string payload;
+  for (auto _ : state) {
+    // As the plug-in configuration does: a fresh importer and payload per import.
+    LidarModelKORImporter importer;
+    zel::EncodedData encoded;
+    const zel::Error error = importer.loadKORFile(file.path, &encoded);
+    if (error.getCode() != 0) state.SkipWithError("import failed");
+    payload.swap(*encoded.mutablePayload());
+    benchmark::DoNotOptimize(payload.data());
+  }
+  pb::LidarModel model;
+  if (!model.ParseFromString(payload) || model.sensor_size() != kLidars ||
+      model.object_size() != file.detectables ||
+      model.targetreflectionproperties_size() != file.lidarTypeItems ||
+      !model.sensor(kLidars - 1).scannersensor().has_desiredaccuracy()) {
+    state.SkipWithError("imported model has the wrong shape");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+}
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// Console output plus the ratio of the two benchmarks' median real times.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double import = median("BM_Import");
+    const double parse = median("BM_BareParse");
+    if (import > 0 && parse > 0) {
+      std::printf("file: %zu bytes, %d world objects, %d lidars\n", benchFile().bytes,
+                  kWorldObjects, kLidars);
+      std::printf("import / bare parse: %.3f (target <= 1.5)\n", import / parse);
+    }
+  }
+
+ private:
+  double median(const std::string& name) const {
+    const auto found = times_.find(name);
+    if (found == times_.end() || found->second.empty()) return 0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+  }
+  std::map<std::string, std::vector<double>> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Repetitions of the two benchmarks run interleaved, so that load from other
+  // work on the machine falls on both alike; a flag on the command line wins.
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
