@@ -18,7 +18,21 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  locales
 )
+
+# A locale with a decimal comma, so the tests can check that reading numbers
+# does not follow the process locale. Without it those cases are skipped.
+ensure_comma_locale() {
+  if locale -a 2>/dev/null | grep -i '^de_DE\.utf-\?8$' >/dev/null; then
+    return 0
+  fi
+  if [[ $(id -u) -eq 0 ]]; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  else
+    echo "Note: no de_DE.UTF-8 locale; the decimal-comma test cases will be skipped." >&2
+  fi
+}
 
 missing=()
 for package in "${packages[@]}"; do
@@ -29,6 +43,7 @@ for package in "${packages[@]}"; do
 done
 
 if [[ ${#missing[@]} -eq 0 ]]; then
+  ensure_comma_locale
   exit 0
 fi
 
@@ -37,6 +52,7 @@ if [[ $(id -u) -eq 0 ]]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
   apt-get install -y --no-install-recommends "${missing[@]}"
+  ensure_comma_locale
   exit 0
 fi
 
