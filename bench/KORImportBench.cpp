@@ -7,14 +7,13 @@
 #include <libxml/parser.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "lidar.pb.h"
 #include "lidar/LidarModelKORImporter.h"
 #include "support/TempDir.h"
@@ -383,54 +382,12 @@ void BM_Import(benchmark::State& state) {
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Console output plus the ratio of the two benchmarks' median real times.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-      }
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double import = median("BM_Import");
-    const double parse = median("BM_BareParse");
-    if (import > 0 && parse > 0) {
-      std::printf("file: %zu bytes, %d world objects, %d lidars\n", benchFile().bytes,
-                  kWorldObjects, kLidars);
-      std::printf("import / bare parse: %.3f (target <= 1.5)\n", import / parse);
-    }
-  }
-
- private:
-  double median(const std::string& name) const {
-    const auto found = times_.find(name);
-    if (found == times_.end() || found->second.empty()) return 0;
-    std::vector<double> times = found->second;
-    std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-  }
-  std::map<std::string, std::vector<double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two benchmarks run interleaved, so that load from other
-  // work on the machine falls on both alike; a flag on the command line wins.
-  std::vector<char*> arguments(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
-  int count = static_cast<int>(arguments.size());
-  arguments.push_back(nullptr);
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  RatioReporter reporter("BM_Import", "BM_BareParse", 1.5);
+  const int result = runBenchmarks(argc, argv, &reporter);
+  std::printf("file: %zu bytes, %d world objects, %d lidars\n", benchFile().bytes, kWorldObjects,
+              kLidars);
+  return result;
 }

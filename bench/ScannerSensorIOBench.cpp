@@ -2,12 +2,11 @@
 // parse of the same result bytes into a reused message, in the same run; prints their ratio.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "lidar/LidarSensorOutput.h"
 #include "support/ScannerResults.h"
 #include "velorin/ScannerSensorMessage.h"
@@ -44,7 +43,7 @@ void BM_Update(benchmark::State& state) {
   }
   if (port.back().Valid != 1) state.SkipWithError("port not filled");
 }
-BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_BareParse(benchmark::State& state) {
   const std::string bytes = benchResult().SerializeAsString();
@@ -55,46 +54,11 @@ void BM_BareParse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMicrosecond);
-
-// Console output plus the ratio of the two benchmarks' mean real times.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-      }
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const double update = mean("BM_Update");
-    const double parse = mean("BM_BareParse");
-    if (update > 0 && parse > 0) {
-      std::printf("update / bare parse: %.3f (target <= 1.2)\n", update / parse);
-    }
-  }
-
- private:
-  double mean(const std::string& name) const {
-    const auto found = times_.find(name);
-    if (found == times_.end() || found->second.empty()) return 0;
-    double sum = 0;
-    for (double time : found->second) sum += time;
-    return sum / static_cast<double>(found->second.size());
-  }
-  std::map<std::string, std::vector<double>> times_;
-};
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  RatioReporter reporter("BM_Update", "BM_BareParse", 1.2);
+  return runBenchmarks(argc, argv, &reporter);
 }

@@ -1,18 +1,18 @@
 #include "lidar/LidarModelKORImporter.h"
 
 #include <google/protobuf/text_format.h>
-#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "support/MessageEquality.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using google::protobuf::util::MessageDifferencer;
+using testsupport::expectEqualMessages;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -33,14 +33,6 @@ std::string lidarExperiment(const std::string& attributes, const std::string& ex
   return "<Experiment>" + extra +
          "<Actors><Actor UniqueId=\"1\"><Sensors><Sensor type=\"LidarSensor\" " + attributes +
          " /></Sensors></Actor></Actors></Experiment>";
-}
-
-void expectEqualMessages(const google::protobuf::Message& actual,
-                         const google::protobuf::Message& expected) {
-  std::string differences;
-  MessageDifferencer differencer;
-  differencer.ReportDifferencesToString(&differences);
-  EXPECT_TRUE(differencer.Compare(actual, expected)) << differences;
 }
 
 // What every imported lidar has whatever its element says: the sub-messages

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <google/protobuf/text_format.h>
-#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,11 +12,13 @@
 
 #include "objectmodel/ObjectReference.h"
 #include "ovix/ErrorStorage.h"
+#include "support/MessageEquality.h"
 #include "support/TestExperiment.h"
 
 namespace {
 
-using google::protobuf::util::MessageDifferencer;
+using testsupport::expectEqualMessages;
+
 using lidar::pb_objects::LidarSensor;
 using ovix::pb_objects::Experiment;
 using ovix::pb_objects::WorldObject;
@@ -31,16 +32,6 @@ pb::LidarSensor readTextMessage(const std::string& fileName) {
   pb::LidarSensor message;
   EXPECT_TRUE(google::protobuf::TextFormat::ParseFromString(text.str(), &message)) << fileName;
   return message;
-}
-
-// Fails the test with the differences when the two messages are not equal,
-// field presence included.
-void expectEqualMessages(const google::protobuf::Message& actual,
-                         const google::protobuf::Message& expected) {
-  std::string differences;
-  MessageDifferencer differencer;
-  differencer.ReportDifferencesToString(&differences);
-  EXPECT_TRUE(differencer.Compare(actual, expected)) << differences;
 }
 
 // An experiment whose hooks can be made to fail, to see what a failure leaves.

@@ -2,7 +2,6 @@
 
 #include <google/protobuf/repeated_ptr_field.h>
 #include <google/protobuf/text_format.h>
-#include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/MessageEquality.h"
 #include "support/TempDir.h"
 #include "xmlutils/XmlUtils.h"
 
 namespace {
 
-using google::protobuf::util::MessageDifferencer;
+using testsupport::expectEqualMessages;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -69,14 +69,6 @@ pb::ScannerSensor importSensor(const std::string& attributes) {
   EXPECT_EQ(error.getCode(), 0) << error.getMessage();
   EXPECT_EQ(importer.sensors.size(), 1);
   return importer.sensors.empty() ? pb::ScannerSensor() : importer.sensors.Get(0);
-}
-
-void expectEqualMessages(const google::protobuf::Message& actual,
-                         const google::protobuf::Message& expected) {
-  std::string differences;
-  MessageDifferencer differencer;
-  differencer.ReportDifferencesToString(&differences);
-  EXPECT_TRUE(differencer.Compare(actual, expected)) << differences;
 }
 
 template <typename Message>

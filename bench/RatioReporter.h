@@ -1,0 +1,68 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// Console output, then the ratio of two benchmarks' median real times per
+// iteration (over their repetitions) against a target.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter(std::string measured, std::string baseline, double target)
+      : measured_(std::move(measured)), baseline_(std::move(baseline)), target_(target) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const double measured = median(measured_);
+    const double baseline = median(baseline_);
+    if (measured > 0 && baseline > 0) {
+      std::printf("%s / %s: %.3f (target <= %.2f)\n", measured_.c_str(), baseline_.c_str(),
+                  measured / baseline, target_);
+    }
+  }
+
+ private:
+  double median(const std::string& name) const {
+    const auto found = times_.find(name);
+    if (found == times_.end() || found->second.empty()) return 0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+  }
+
+  std::string measured_;
+  std::string baseline_;
+  double target_;
+  std::map<std::string, std::vector<double>> times_;
+};
+
+// Runs the benchmarks selected on the command line and reports through
+// reporter. Repetitions run interleaved, so that load from other work on the
+// machine falls on both sides of the ratio alike; a flag given on the command
+// line wins.
+inline int runBenchmarks(int argc, char** argv, RatioReporter* reporter) {
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+  int count = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  benchmark::Initialize(&count, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
