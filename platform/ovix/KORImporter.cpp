@@ -109,11 +109,15 @@ double degreesToRadians(double degrees) { return degrees * 3.141592653589793 / 1
 KORImporter::KORImporter() = default;
 KORImporter::~KORImporter() = default;
 
-zel::Error KORImporter::loadKORFile(const std::string& fileName, zel::EncodedData* encoded) {
+namespace {
+
+zel::Error parseAndImport(KORImporter& importer, const std::string& fileName,
+                          zel::EncodedData* encoded) {
   std::string bytes;
   std::string reason = readFile(fileName, &bytes);
   if (!reason.empty()) {
-    return zel::Error(kFileUnreadable, "Cannot read KOR file \"" + fileName + "\": " + reason);
+    return zel::Error(KORImporter::kFileUnreadable,
+                      "Cannot read KOR file \"" + fileName + "\": " + reason);
   }
 
   static std::once_flag initialized;
@@ -129,18 +133,25 @@ zel::Error KORImporter::loadKORFile(const std::string& fileName, zel::EncodedDat
       xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
                         fileName.c_str(), nullptr, options),
       xmlFreeDoc);
-  const xmlError* error = xmlCtxtGetLastError(context.get());
   if (!document || !context->wellFormed) {
     std::string message = "KOR file \"" + fileName + "\" is not well-formed XML";
+    const xmlError* error = xmlCtxtGetLastError(context.get());
     if (error && error->message) {
       message += ": line " + std::to_string(error->line) + ": " + trimmed(error->message);
     }
-    return zel::Error(kFileNotWellFormed, message);
+    return zel::Error(KORImporter::kFileNotWellFormed, message);
   }
   bytes = std::string();
+  return importer.importDocument(document.get(), encoded);
+}
 
+}  // namespace
+
+zel::Error KORImporter::loadKORFile(const std::string& fileName, zel::EncodedData* encoded) {
+  // Whatever escapes (an import's exception, memory running out) becomes an
+  // error result: the caller is a configuration call that must not throw.
   try {
-    return importDocument(document.get(), encoded);
+    return parseAndImport(*this, fileName, encoded);
   } catch (const std::exception& exception) {
     return zel::Error(kImportFailed,
                       "Import of KOR file \"" + fileName + "\" failed: " + exception.what());

@@ -18,7 +18,7 @@ class OVIX_API KORImporter {
   // Codes of loadKORFile's own errors; each comes with a message naming the file.
   static constexpr int32_t kFileUnreadable = 30011991;  // missing, unreadable, not a regular file
   static constexpr int32_t kFileNotWellFormed = 30011992;  // empty, not XML, over libxml2's limits
-  static constexpr int32_t kImportFailed = 30011993;       // the import raised an exception
+  static constexpr int32_t kImportFailed = 30011993;       // an exception escaped (import, memory)
 
   KORImporter();
   virtual ~KORImporter();
@@ -31,9 +31,9 @@ class OVIX_API KORImporter {
   // Parses the file and returns importDocument's result. The parser never
   // touches the network, loads no external DTD and substitutes no entities;
   // libxml2's default size and depth limits stay on. A file that cannot be
-  // read or parsed, and a standard exception escaping the import, end in an
-  // error result; *encoded is then as importDocument left it (untouched,
-  // unless the import stored before failing).
+  // read or parsed, and any exception escaping the import, end in an error
+  // result; *encoded is then as importDocument left it (untouched, unless the
+  // import stored before failing). Nothing is thrown.
   zel::Error loadKORFile(const std::string& fileName, zel::EncodedData* encoded);
 };
 
