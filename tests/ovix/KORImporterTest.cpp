@@ -63,6 +63,19 @@ void expectUntouched(const zel::EncodedData& encoded) {
   EXPECT_EQ(encoded.getPayload(), "previous");
 }
 
+// Writes bytes to a fresh KOR file and loads it into preset encoded data.
+struct LoadRun {
+  explicit LoadRun(const std::string& bytes) {
+    writeFile(path, bytes);
+    error = importer.loadKORFile(path, &encoded);
+  }
+  testsupport::TempDir directory;
+  std::string path = directory.file("experiment.kor");
+  RecordingImporter importer;
+  zel::EncodedData encoded = presetEncoded();
+  zel::Error error;
+};
+
 // Billion laughs: each entity references the previous one ten times.
 std::string laughDeclarations() {
   std::string text = "<!DOCTYPE Experiment [<!ENTITY l0 'lol'>";
@@ -163,12 +176,11 @@ TEST(LoadKORFile, RefusesContentThatIsNotWellFormedXml) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    testsupport::TempDir directory;
-    const std::string path = directory.file("experiment.kor");
-    writeFile(path, row.bytes);
-    RecordingImporter importer;
-    zel::EncodedData encoded = presetEncoded();
-    const zel::Error error = importer.loadKORFile(path, &encoded);
+    LoadRun run(row.bytes);
+    const std::string& path = run.path;
+    const RecordingImporter& importer = run.importer;
+    const zel::EncodedData& encoded = run.encoded;
+    const zel::Error& error = run.error;
     EXPECT_EQ(error.getCode(), ovix::KORImporter::kFileNotWellFormed);
     EXPECT_EQ(error.getCode(), 30011992);
     EXPECT_THAT(error.getMessage(), HasSubstr("\"" + path + "\""));
@@ -189,12 +201,11 @@ TEST(LoadKORFile, KeepsEntityExpansionBounded) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    testsupport::TempDir directory;
-    const std::string path = directory.file("experiment.kor");
-    writeFile(path, row.bytes);
-    RecordingImporter importer;
-    zel::EncodedData encoded = presetEncoded();
-    const zel::Error error = importer.loadKORFile(path, &encoded);
+    LoadRun run(row.bytes);
+    const std::string& path = run.path;
+    const RecordingImporter& importer = run.importer;
+    const zel::EncodedData& encoded = run.encoded;
+    const zel::Error& error = run.error;
     if (error.isSuccess()) {
       // Imported, but the readers saw the references, not their expansion.
       EXPECT_EQ(importer.calls, 1);
