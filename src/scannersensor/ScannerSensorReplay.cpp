@@ -57,7 +57,7 @@ ScannerSensorReplay::~ScannerSensorReplay() = default;
 std::string ScannerSensorReplay::getClassName() const { return "ScannerSensorReplay"; }
 
 void ScannerSensorReplay::initializeReplayParameters(const ovixio::OvixIOParameters& parameters) {
-  recordCount = scannersensor::truncateToInt32(parameters.getValue(1), "record count");
+  recordCount = scannersensor::truncateToRecordCount(parameters.getValue(1));
 }
 
 void ScannerSensorReplay::captureInputs(const std::vector<void*>& ports) {

@@ -144,15 +144,29 @@ TEST_F(ScannerSensorReplayTest, RecordCountFromTheParameters) {
     decorator.initializeReplayParameters(parameters);
     EXPECT_EQ(decorator.getRecordCount(), row.expected);
   }
-  const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
+  const double refused[] = {-1,
+                            -2147483648.0,
+                            std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), 2147483648.0, -2147483649.0};
+                            -std::numeric_limits<double>::infinity(),
+                            2147483648.0,
+                            -2147483649.0};
   for (double value : refused) {
     SCOPED_TRACE(value);
     ovixio::OvixIOParameters parameters;
     parameters.addValue(1);
     parameters.addValue(value);
     EXPECT_THROW(decorator.initializeReplayParameters(parameters), std::runtime_error);
+  }
+  ovixio::OvixIOParameters negative;
+  negative.addValue(1);
+  negative.addValue(-1.5);
+  try {
+    decorator.initializeReplayParameters(negative);
+    ADD_FAILURE() << "negative record count accepted";
+  } catch (const std::runtime_error& error) {
+    // The output IO's text for the same parameter.
+    EXPECT_STREQ(error.what(), "Invalid parameter value: record count -1 is negative.");
   }
   ovixio::OvixIOParameters onlyId;
   onlyId.addValue(1);
