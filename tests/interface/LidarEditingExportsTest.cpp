@@ -290,7 +290,7 @@ TEST_F(LidarEditingExportsTest, NullHandlesAndNullOutParametersAreErrorCodes) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_NE(row.call(), ovix::kSuccess);
+    EXPECT_EQ(row.call(), ovix::kInvalidArgument);
     EXPECT_NE(ovix::lastErrorMessage(), "");
   }
   EXPECT_EQ(test_support::lidarModel(*experimentObject).sensor_size(), 1)
