@@ -465,7 +465,8 @@ TEST_F(LidarEditingExportsTest, AHandleOfARemovedLidarStaysInvalidWhenANewOneTak
 
 TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
   // Lidars as a file may hold them: nothing at all, settings without a pose,
-  // a pose without an orientation; and one made through the plug-in.
+  // a pose without an orientation, one without a position; and one made
+  // through the plug-in.
   pb::LidarModel& model = test_support::lidarModel(*experimentObject);
   model.add_sensor();
   pb::SensorBase* base = model.add_sensor()->mutable_scannersensor()->mutable_sensorbase();
@@ -477,6 +478,12 @@ TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
       ->mutable_relativepose()
       ->mutable_position()
       ->set_x(1);
+  model.add_sensor()
+      ->mutable_scannersensor()
+      ->mutable_sensorbase()
+      ->mutable_relativepose()
+      ->mutable_orientation()
+      ->set_yaw(1);
   createLidar(car);
 
   const Plugin& p = plugin;
@@ -516,7 +523,7 @@ TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
   ASSERT_EQ(plugin.velorin_experiment_get_lidar_list(experiment, &list), ovix::kSuccess);
   keep(list);
   EXPECT_EQ(model.SerializeAsString(), before) << "listing";
-  for (int32_t index = 0; index < 4; ++index) {
+  for (int32_t index = 0; index < 5; ++index) {
     SCOPED_TRACE(index);
     velorin_object_t* item = nullptr;
     ASSERT_EQ(velorin_list_get_item(list, index, &item), ovix::kSuccess);
