@@ -159,24 +159,27 @@ TEST_F(ScannerSensorTAReplayTest, RecordsEveryFieldInRecordOrderUnderItsName) {
 
 TEST_F(ScannerSensorTAReplayTest, ComparesEveryFieldWithTheTolerances) {
   record = testsupport::makeFullTARecord();
+  record.LocationX = 0;
   decorator.initializeCompareTest(dir.file("run.txt"), false, &report);
   decorator.update(ports);
   decorator.finalize();
 
-  // 0.0001 absolute and 0.0001 relative: Range 150 may move by 0.015, LocationX 2.5 by 0.0001.
-  record.Range += 0.014;
-  record.LocationX += 0.00009;
-  record.OrientationYaw += 0.01;  // beyond 0.0001 and 0.009
+  // 0.0001 absolute and 0.0001 relative, whichever is which.
+  record.LocationX += 0.00009;    // within the absolute tolerance
+  record.Range += 0.014;          // within the relative one: 150 may move by 0.015
+  record.LocationY += 0.0005;     // beyond both for -0.75
+  record.OrientationYaw += 0.01;  // beyond both for 90
   record.NoiseElevIlluType = 0;
   record.RangeDefined = 0;
   decorator.initializeCompareTest(dir.file("run.txt"), true, &report);
   decorator.update(ports);
   decorator.finalize();
 
-  ASSERT_EQ(report.getMismatches().size(), 3u) << report.toString();
-  EXPECT_EQ(report.getMismatches()[0].name, "OrientationYaw");
-  EXPECT_EQ(report.getMismatches()[1].name, "RangeDefined");
-  EXPECT_EQ(report.getMismatches()[2].name, "NoiseElevIlluType");
+  ASSERT_EQ(report.getMismatches().size(), 4u) << report.toString();
+  EXPECT_EQ(report.getMismatches()[0].name, "LocationY");
+  EXPECT_EQ(report.getMismatches()[1].name, "OrientationYaw");
+  EXPECT_EQ(report.getMismatches()[2].name, "RangeDefined");
+  EXPECT_EQ(report.getMismatches()[3].name, "NoiseElevIlluType");
   EXPECT_EQ(report.getComparedValueCount(), 46u);
 }
 
