@@ -67,10 +67,10 @@ void runSteps(benchmark::State& state, int lidars) {
 }
 
 void BM_StepIn1000Lidars(benchmark::State& state) { runSteps(state, 1000); }
-BENCHMARK(BM_StepIn1000Lidars)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_StepIn1000Lidars)->Unit(benchmark::kMicrosecond)->Repetitions(9);
 
 void BM_StepIn1Lidar(benchmark::State& state) { runSteps(state, 1); }
-BENCHMARK(BM_StepIn1Lidar)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_StepIn1Lidar)->Unit(benchmark::kMicrosecond)->Repetitions(9);
 
 }  // namespace
 
