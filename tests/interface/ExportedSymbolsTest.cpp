@@ -42,16 +42,41 @@ TEST(ExportedSymbols, DynamicSymbolTableHoldsExactlyTheExports) {
   EXPECT_EQ(exported, expected);
 }
 
-TEST(ExportedSymbols, PluginHoldsNoTypeInformationOfThePlatformTypes) {
-  // The host's libraries define the object-model contract and the experiment
-  // model; a copy inside the plug-in would give those types a second identity.
+// The types whose type information the platform's shared libraries define, from lines of
+// `nm -C` output.
+std::set<std::string> typeInfoNames(std::istream& symbols) {
+  std::set<std::string> types;
+  for (std::string line; std::getline(symbols, line);) {
+    const auto at = line.find("typeinfo for ");
+    if (at != std::string::npos) types.insert(line.substr(at + 13));
+  }
+  return types;
+}
+
+TEST(ExportedSymbols, PluginDuplicatesNoTypeOfThePlatform) {
+  // The host's libraries define the object-model contract, the experiment model and the host
+  // runtime's classes; a copy inside the plug-in would give those types a second identity.
+  std::istringstream platformSymbols(
+      run("nm -D --defined-only -C " VELORIN_PLATFORM_LIBRARIES " 2>/dev/null"));
+  const std::set<std::string> platformTypes = typeInfoNames(platformSymbols);
+  ASSERT_NE(platformTypes.count("ovix::pb_objects::WorldObject"), 0u) << "platform not read";
+
+  // The handler classes' virtual tables come with the plug-in (the host runtime's classes have
+  // no key function), and with them their type information; it stays local to the plug-in.
+  const std::set<std::string> carried = {"ErrorHandler", "LogHandler"};
   std::istringstream symbols(run("nm --defined-only -C '" LIDAR_PLUGIN_PATH "'"));
   for (std::string line; std::getline(symbols, line);) {
-    const auto at = line.find("typeinfo for ovix::");
+    const auto at = line.find(" typeinfo for ");
     if (at == std::string::npos) continue;
-    const std::string type = line.substr(at + 13);
-    // Class templates instantiated over the plug-in's own messages are its own.
-    EXPECT_NE(type.find('<'), std::string::npos) << "plug-in defines " << line;
+    const std::string type = line.substr(at + 14);
+    // Template instantiations (of the standard library's or over the plug-in's own types) are
+    // made by every user.
+    if (type.find('<') != std::string::npos) continue;
+    if (carried.count(type) != 0) {
+      EXPECT_EQ(line[at - 1], 'd') << "exported: " << line;
+      continue;
+    }
+    EXPECT_EQ(platformTypes.count(type), 0u) << "plug-in defines " << line;
   }
 }
 
