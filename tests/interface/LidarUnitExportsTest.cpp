@@ -31,11 +31,6 @@
 #include "velorin/ScannerSensorMessage.h"
 #include "velorin/SimulationUnit.h"
 
-// The lidar unit's port of 4294967295 records must fail as an allocation error rather than
-// end the process; the sanitizers' allocator then returns null as the system allocator does.
-extern "C" const char* __asan_default_options();
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
-
 extern "C" int velorinCheckConfigurationsFromC(const char* pluginPath, char* failure,
                                                size_t failureSize);
 
