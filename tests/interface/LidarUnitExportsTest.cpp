@@ -24,6 +24,7 @@
 #include "ovix/OvixIO.h"
 #include "support/PluginLibrary.h"
 #include "support/ScannerResults.h"
+#include "support/TempDir.h"
 #include "support/TestExperiment.h"
 #include "velorin/LidarEditing.h"
 #include "velorin/LidarUnits.h"
@@ -113,6 +114,28 @@ class LidarUnitExportsTest : public ::testing::Test {
 
   pb::ScannerSensor& settings() {
     return *test_support::lidarModel(*experimentObject).mutable_sensor(0)->mutable_scannersensor();
+  }
+
+  // Three steps of a lidar unit in a run with the given test data; `change` may alter a step's
+  // result before it is published. Returns the run's report.
+  replay::CompareTestReport runSteps(
+      host::TestData testData,
+      const std::function<void(int, pb::ScannerSensorResult&)>& change = nullptr) {
+    testsupport::ResultHost results({lidarId});
+    host::RunContext run(results.provider());
+    host::UnitPtr unit = createUnit();
+    run.addUnit(*unit, testData);
+    host::HostSimulation simulation;
+    unit->attach(&simulation, 0);
+    unit->start();
+    for (int step = 0; step < 3; ++step) {
+      pb::ScannerSensorResult result = testsupport::makeResult(lidarId, {1, step}, step);
+      if (change) change(step, result);
+      results.publish(lidarId, result);
+      unit->output(step);
+    }
+    unit->terminate();
+    return run.getReport(*unit);
   }
 
   host::UnitPtr createUnit() {
@@ -259,6 +282,31 @@ TEST_F(LidarUnitExportsTest, RunStepsCarryEachResultIntoThePort) {
   unit->terminate();
   unit->start();
   EXPECT_EQ(unit->getLastOutputTime(), -2);
+}
+
+TEST_F(LidarUnitExportsTest, RecordedRunComparesCleanAndFindsAChangedValue) {
+  testsupport::TempDir directory;
+  const std::string path = directory.file("lidar.txt");
+  runSteps({host::TestData::Mode::kRecord, path});
+
+  const replay::CompareTestReport same = runSteps({host::TestData::Mode::kCompare, path});
+  EXPECT_TRUE(same.passed()) << same.toString();
+  EXPECT_EQ(same.getComparedValueCount(), (1u + 2u + 3u) * 16u) << "valid records of the steps";
+
+  // A range 0.5 m off in step 1 is beyond its tolerances; a Theta 0.5 off is within them.
+  const replay::CompareTestReport changed =
+      runSteps({host::TestData::Mode::kCompare, path}, [](int step, pb::ScannerSensorResult& r) {
+        if (step != 1) return;
+        pb::ObjectResult& object = *r.mutable_beamresult(1)->mutable_objectresult(0);
+        object.set_range(object.range() + 0.5);
+        object.mutable_detectionangle()->set_azimuth(object.detectionangle().azimuth() + 0.5);
+      });
+  ASSERT_EQ(changed.getMismatches().size(), 1u) << changed.toString();
+  const replay::CompareTestReport::Mismatch& mismatch = changed.getMismatches()[0];
+  EXPECT_EQ(mismatch.kind, replay::CompareTestReport::Kind::kValueDiffers);
+  EXPECT_EQ(mismatch.timeStamp, 1);
+  EXPECT_EQ(mismatch.name, "Out[1].Range");
+  EXPECT_EQ(mismatch.actual, mismatch.recorded + 0.5);
 }
 
 TEST_F(LidarUnitExportsTest, UnitOutsideARunDoesNotStart) {
