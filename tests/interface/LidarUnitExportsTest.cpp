@@ -376,6 +376,42 @@ TEST_F(LidarUnitExportsTest, PortOfZeroRecordsAndReleasedPort) {
       reinterpret_cast<ovix::SimulationUnit*>(unit.get()));
 }
 
+TEST_F(LidarUnitExportsTest, RecordCountIsTheWrapped32BitProduct) {
+  settings().set_scanpattern(pb::ScannerSensor::scanPatternMatrix);
+  settings().set_beamcounthorizontal(1 << 16);
+  settings().set_beamcountvertical(1);
+  settings().set_maxdetectableobjects((1 << 16) + 1);
+  host::UnitPtr unit = createUnit();
+  EXPECT_EQ(unit->getParameters().getValue(1), 1 << 16) << "(2^16 + 1) * 2^16 wraps to 2^16";
+}
+
+TEST_F(LidarUnitExportsTest, CreatePortsTakesTheCountFromParameterOne) {
+  host::UnitPtr unit = createUnit();
+  const auto createPorts = plugin.velorin_lidar_get_configuration().createPorts;
+  const struct {
+    double count;
+    bool added;
+  } rows[] = {
+      {2.9, true},                     // truncated to 2
+      {4294967298.0, true},            // the low 32 bits: 2
+      {-1.5, false},                   // -1: 4294967295 records cannot be allocated
+      {std::nan(""), false},           // refused
+      {HUGE_VAL, false},               // refused
+      {9223372036854775808.0, false},  // beyond the int64 range: refused
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.count);
+    ovixio::OvixIOParameters parameters;
+    parameters.addValue(lidarId);
+    parameters.addValue(row.count);
+    unit->getParameters() = parameters;
+    const size_t before = unit->getPortMemoryList().size();
+    createPorts(reinterpret_cast<ovix::SimulationUnit*>(unit.get()));
+    EXPECT_EQ(unit->getPortMemoryList().size(), before + (row.added ? 1 : 0));
+  }
+  createPorts(nullptr);  // refused without a crash
+}
+
 TEST_F(LidarUnitExportsTest, CreateFunctionOwnsTheHandlersAndReportsFailures) {
   const ModuleConfiguration lidarConfiguration = plugin.velorin_lidar_get_configuration();
   {
