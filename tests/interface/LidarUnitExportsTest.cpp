@@ -382,6 +382,7 @@ TEST_F(LidarUnitExportsTest, RecordCountIsTheWrapped32BitProduct) {
   settings().set_beamcountvertical(1);
   settings().set_maxdetectableobjects((1 << 16) + 1);
   host::UnitPtr unit = createUnit();
+  ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->getParameters().getValue(1), 1 << 16) << "(2^16 + 1) * 2^16 wraps to 2^16";
 }
 
