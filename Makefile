@@ -20,6 +20,7 @@ test: build
 bench: build
 	build/dev/bench/ScannerSensorIOBench
 	build/dev/bench/UnitStepBench
+	build/dev/bench/TestAutomationBench
 
 test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ovix/KORImporter.h"
+#include "sensorbase/Angles.h"
 #include "sensorcommon.pb.h"
 
 // First level of the KOR importers: walks the experiment document in a fixed
@@ -43,10 +44,3 @@ class SensorBaseModelKORImporter : public ovix::KORImporter {
   // "AttachmentPointIds"; left as it was when nothing matches.
   void importAttachmentPoint(xmlNode* object, xmlNode* sensor, pb::SensorBase* target);
 };
-
-namespace sensorbase {
-
-// Degrees to radians as the KOR import does it: times pi, then divided by 180.
-inline double degreesToRadians(double degrees) { return degrees * 3.141592653589793 / 180; }
-
-}  // namespace sensorbase
