@@ -9,6 +9,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "velorin/RecordAssert.h"
+
 #ifdef __cplusplus
 class LogHandler;
 class ErrorHandler;
@@ -44,25 +46,16 @@ typedef struct ModuleConfiguration {
   int32_t order;        /* copied into every unit built from the record; no other meaning here */
 } ModuleConfiguration;
 
-#ifdef __cplusplus
-#define VELORIN_CONFIGURATION_ASSERT(condition, text) static_assert(condition, text)
-#else
-#define VELORIN_CONFIGURATION_ASSERT(condition, text) _Static_assert(condition, text)
-#endif
-
-VELORIN_CONFIGURATION_ASSERT(sizeof(void*) == 8, "64-bit layout");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, moduleName) == 0, "moduleName at 0");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, ioClassName) == 8, "ioClassName at 8");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, create) == 16, "create at 16");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, createPorts) == 24, "createPorts at 24");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, freePorts) == 32, "freePorts at 32");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, parameterSpec) == 40,
-                             "parameterSpec at 40");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, portSpec) == 48, "portSpec at 48");
-VELORIN_CONFIGURATION_ASSERT(offsetof(ModuleConfiguration, order) == 56, "order at 56");
-VELORIN_CONFIGURATION_ASSERT(sizeof(ModuleConfiguration) == 64, "record is 64 bytes");
-
-#undef VELORIN_CONFIGURATION_ASSERT
+VELORIN_RECORD_ASSERT(sizeof(void*) == 8, "64-bit layout");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, moduleName) == 0, "moduleName at 0");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, ioClassName) == 8, "ioClassName at 8");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, create) == 16, "create at 16");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, createPorts) == 24, "createPorts at 24");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, freePorts) == 32, "freePorts at 32");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, parameterSpec) == 40, "parameterSpec at 40");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, portSpec) == 48, "portSpec at 48");
+VELORIN_RECORD_ASSERT(offsetof(ModuleConfiguration, order) == 56, "order at 56");
+VELORIN_RECORD_ASSERT(sizeof(ModuleConfiguration) == 64, "record is 64 bytes");
 
 #ifdef __cplusplus
 }

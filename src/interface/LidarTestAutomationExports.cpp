@@ -10,7 +10,10 @@
 #include "interface/PortFunctions.h"
 #include "interface/RuntimeInstanceFactory.h"
 #include "interface/SimulationUnit.h"
+#include "lidar/LidarTestAutomation.h"
+#include "scannersensor/ScannerSensorTAReplay.h"
 #include "velorin/LidarUnits.h"
+#include "velorin/ScannerSensorTA.h"
 
 namespace {
 
@@ -25,7 +28,10 @@ const ModuleConfiguration kTestAutomationConfiguration{
     1,
 };
 
-constexpr std::size_t kTestAutomationRecordSize = 328;
+std::unique_ptr<ovixio::IOvixIO> makeTestAutomationIO(const std::string& name) {
+  return std::make_unique<scannersensor::ScannerSensorTAReplay>(
+      std::make_unique<sensors::LidarTestAutomation>(name));
+}
 
 }  // namespace
 
@@ -35,11 +41,8 @@ ModuleConfiguration velorin_lidar_ta_get_configuration(void) {
 
 void* velorin_lidar_ta_create(const char* name, LogHandler* log, ErrorHandler* error,
                               const char* startSignature, const char* outputSignature) {
-  return ovix::createRuntimeInstance(
-      name, log, error, startSignature, outputSignature,
-      [](const std::string&) -> std::unique_ptr<ovixio::IOvixIO> {
-        throw std::runtime_error("Lidar_TA units are not available yet");
-      });
+  return ovix::createRuntimeInstance(name, log, error, startSignature, outputSignature,
+                                     makeTestAutomationIO);
 }
 
 void velorin_lidar_ta_create_ports(ovix::SimulationUnit* unit) {
@@ -47,7 +50,7 @@ void velorin_lidar_ta_create_ports(ovix::SimulationUnit* unit) {
     std::vector<void*>& blocks = target.getPortMemoryList();
     blocks.reserve(blocks.size() + 1);
     // Zero-filled: a step before the host fills the record applies nothing.
-    void* block = std::calloc(1, kTestAutomationRecordSize);
+    void* block = std::calloc(1, sizeof(VELORIN_SCANNERSENSOR_TA));
     if (block == nullptr) throw std::bad_alloc();
     blocks.push_back(block);
   });

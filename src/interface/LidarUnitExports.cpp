@@ -1,6 +1,5 @@
 // The exported run-time functions of the lidar unit: the configuration list and the "Lidar"
 // record, the unit factory, and the create and port functions the record points to.
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include "lidar/LidarSensorOutput.h"
 #include "objectmodel/ObjectReference.h"
 #include "ovix/ErrorCodes.h"
+#include "scannersensor/ParameterConversion.h"
 #include "scannersensor/ScannerSensorReplay.h"
 #include "velorin/LidarUnits.h"
 
@@ -29,18 +29,6 @@ const ModuleConfiguration kLidarConfiguration{
     "VELORIN_SCANNERSENSOR_MESSAGE y1[p2]",
     0,
 };
-
-// The record count parameter: truncated toward zero to 64 bits, the low 32 bits taken.
-std::uint32_t recordCountOf(double value) {
-  const double truncated = std::trunc(value);
-  // -2^63 and 2^63 are exact doubles; every double in [-2^63, 2^63) converts.
-  if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0)) {
-    throw std::runtime_error("Invalid parameter value: record count " + std::to_string(value) +
-                             " is not a finite number in the int64 range.");
-  }
-  return static_cast<std::uint32_t>(
-      static_cast<std::uint64_t>(static_cast<std::int64_t>(truncated)));
-}
 
 std::unique_ptr<ovixio::IOvixIO> makeLidarIO(const std::string& name) {
   return std::make_unique<replay::ScannerSensorReplay>(std::make_unique<LidarSensorOutput>(name));
@@ -81,7 +69,8 @@ void* velorin_lidar_create(const char* name, LogHandler* log, ErrorHandler* erro
 
 void velorin_lidar_create_ports(ovix::SimulationUnit* unit) {
   ovix::runPortFunction(unit, [](ovix::SimulationUnit& target) {
-    target.addOutputPort(recordCountOf(target.getParameters().getValue(1)));
+    const double count = target.getParameters().getValue(1);
+    target.addOutputPort(scannersensor::truncateToLow32Bits(count, "parameter", "record count"));
   });
 }
 
