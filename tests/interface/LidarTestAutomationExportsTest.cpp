@@ -16,6 +16,7 @@
 #include "host/ObjectFunctions.h"
 #include "host/RunContext.h"
 #include "host/UnitCallbacks.h"
+#include "interface/LidarOnCar.h"
 #include "lidar.pb.h"
 #include "ovix/ErrorCodes.h"
 #include "ovix/OvixIO.h"
@@ -36,9 +37,7 @@ namespace {
 using Record = VELORIN_SCANNERSENSOR_TA;
 
 struct Plugin {
-  VELORIN_PLUGIN_FUNCTION(velorin_worldobject_create_lidar)
   VELORIN_PLUGIN_FUNCTION(velorin_lidar_ta_get_configuration)
-  VELORIN_PLUGIN_FUNCTION(velorin_lidarsensor_create_unit)
 
   static const Plugin& get() {
     static const Plugin plugin;
@@ -78,27 +77,9 @@ class TestAutomationUnit {
 
 // A run of the lidar "Lidar_1" on a car: the run's data provider holds the experiment's lidar
 // model and the result model; the lidar unit and the test-automation unit are both in the run.
-class LidarTestAutomationExportsTest : public ::testing::Test {
+class LidarTestAutomationExportsTest : public LidarOnCar {
  protected:
-  LidarTestAutomationExportsTest() : plugin(Plugin::get()) {
-    auto owned = test_support::makeExperiment();
-    experimentObject = owned.get();
-    const int32_t carId = test_support::addWorldObject(*owned, "car", true).getUniqueId();
-    experiment = host::createExperimentHandle(std::move(owned));
-    EXPECT_EQ(velorin_experiment_get_worldobject(experiment, carId, &car), ovix::kSuccess);
-    EXPECT_EQ(plugin.velorin_worldobject_create_lidar(car, &lidar), ovix::kSuccess);
-    lidarId = test_support::lidarModel(*experimentObject)
-                  .sensor(0)
-                  .scannersensor()
-                  .sensorbase()
-                  .uniqueid();
-  }
-
-  ~LidarTestAutomationExportsTest() override {
-    velorin_object_release(lidar);
-    velorin_object_release(car);
-    velorin_object_release(experiment);
-  }
+  LidarTestAutomationExportsTest() : plugin(Plugin::get()) {}
 
   // The run's data objects: a copy of the experiment's lidar model and the result model.
   std::unique_ptr<testsupport::ResultHost> makeRunData() {
@@ -115,24 +96,12 @@ class LidarTestAutomationExportsTest : public ::testing::Test {
         .scannersensor();
   }
 
-  host::UnitPtr createLidarUnit() {
-    ovix::SimulationUnit* unit = nullptr;
-    EXPECT_EQ(plugin.velorin_lidarsensor_create_unit(lidar, &unit), ovix::kSuccess)
-        << ovix::lastErrorMessage();
-    return host::UnitPtr(ovix::unitInterface(unit));
-  }
-
   std::unique_ptr<TestAutomationUnit> createTestAutomationUnit() {
     return std::make_unique<TestAutomationUnit>(plugin.velorin_lidar_ta_get_configuration(),
                                                 "Lidar_1", lidarId);
   }
 
   const Plugin& plugin;
-  ovix::pb_objects::Experiment* experimentObject = nullptr;
-  velorin_object_t* experiment = nullptr;
-  velorin_object_t* car = nullptr;
-  velorin_object_t* lidar = nullptr;
-  int32_t lidarId = 0;
 };
 
 TEST_F(LidarTestAutomationExportsTest, CreatedInstanceHoldsTheInputIOInItsDecorator) {
@@ -147,7 +116,7 @@ TEST_F(LidarTestAutomationExportsTest, CreatedInstanceHoldsTheInputIOInItsDecora
 }
 
 TEST_F(LidarTestAutomationExportsTest, PortBlockIsAZeroFilledRecordReleasedFromTheFront) {
-  host::UnitPtr unit = createLidarUnit();
+  host::UnitPtr unit = createUnit();
   const ModuleConfiguration configuration = plugin.velorin_lidar_ta_get_configuration();
   auto* plain = reinterpret_cast<ovix::SimulationUnit*>(unit.get());
   std::vector<void*>& blocks = unit->getPortMemoryList();
@@ -178,7 +147,7 @@ TEST_F(LidarTestAutomationExportsTest, PortBlockIsAZeroFilledRecordReleasedFromT
 TEST_F(LidarTestAutomationExportsTest, EnabledSettingsReachTheSensorWhileTheLidarSteps) {
   auto data = makeRunData();
   host::RunContext run(data->provider());
-  host::UnitPtr lidarUnit = createLidarUnit();
+  host::UnitPtr lidarUnit = createUnit();
   auto automation = createTestAutomationUnit();
   run.addUnit(*lidarUnit);
   run.addInstance(automation->instance());
@@ -315,7 +284,7 @@ class RecordedRunTest : public LidarTestAutomationExportsTest {
                  const std::function<void(int, Record&)>& input) {
     auto data = makeRunData();
     host::RunContext run(data->provider());
-    host::UnitPtr lidarUnit = createLidarUnit();
+    host::UnitPtr lidarUnit = createUnit();
     auto automation = createTestAutomationUnit();
     run.addUnit(*lidarUnit, lidarData);
     run.addInstance(automation->instance(), automationData);

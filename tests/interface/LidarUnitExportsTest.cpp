@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -20,6 +21,7 @@
 #include "host/ObjectFunctions.h"
 #include "host/RunContext.h"
 #include "host/UnitCallbacks.h"
+#include "interface/LidarOnCar.h"
 #include "ovix/ErrorCodes.h"
 #include "ovix/OvixIO.h"
 #include "support/PluginLibrary.h"
@@ -40,12 +42,10 @@ namespace {
 using Record = VELORIN_SCANNERSENSOR_MESSAGE;
 
 struct Plugin {
-  VELORIN_PLUGIN_FUNCTION(velorin_worldobject_create_lidar)
   VELORIN_PLUGIN_FUNCTION(velorin_get_module_configurations)
   VELORIN_PLUGIN_FUNCTION(velorin_lidar_get_configuration)
   VELORIN_PLUGIN_FUNCTION(velorin_lidar_ta_get_configuration)
   VELORIN_PLUGIN_FUNCTION(velorin_lidarsensor_create_unit)
-  VELORIN_PLUGIN_FUNCTION(velorin_lidar_create)
 
   static const Plugin& get() {
     static const Plugin plugin;
@@ -92,29 +92,9 @@ RuntimeInstance& instanceOf(ovix::ISimulationUnit& unit) {
   return *static_cast<RuntimeInstance*>(unit.getRuntimeInstance());
 }
 
-// An experiment with a car and one lidar of the editing model on it, held as a host holds
-// them. The lidar is "Lidar_1" and reports 3 records per step.
-class LidarUnitExportsTest : public ::testing::Test {
+class LidarUnitExportsTest : public LidarOnCar {
  protected:
-  LidarUnitExportsTest() : plugin(Plugin::get()) {
-    auto owned = test_support::makeExperiment();
-    experimentObject = owned.get();
-    const int32_t carId = test_support::addWorldObject(*owned, "car", true).getUniqueId();
-    experiment = host::createExperimentHandle(std::move(owned));
-    EXPECT_EQ(velorin_experiment_get_worldobject(experiment, carId, &car), ovix::kSuccess);
-    EXPECT_EQ(plugin.velorin_worldobject_create_lidar(car, &lidar), ovix::kSuccess);
-    lidarId = settings().sensorbase().uniqueid();
-  }
-
-  ~LidarUnitExportsTest() override {
-    velorin_object_release(lidar);
-    velorin_object_release(car);
-    velorin_object_release(experiment);
-  }
-
-  pb::ScannerSensor& settings() {
-    return *test_support::lidarModel(*experimentObject).mutable_sensor(0)->mutable_scannersensor();
-  }
+  LidarUnitExportsTest() : plugin(Plugin::get()) {}
 
   // Three steps of a lidar unit in a run with the given test data; `change` may alter a step's
   // result before it is published. Returns the run's report.
@@ -138,19 +118,7 @@ class LidarUnitExportsTest : public ::testing::Test {
     return run.getReport(*unit);
   }
 
-  host::UnitPtr createUnit() {
-    ovix::SimulationUnit* unit = nullptr;
-    EXPECT_EQ(plugin.velorin_lidarsensor_create_unit(lidar, &unit), ovix::kSuccess)
-        << ovix::lastErrorMessage();
-    return host::UnitPtr(ovix::unitInterface(unit));
-  }
-
   const Plugin& plugin;
-  ovix::pb_objects::Experiment* experimentObject = nullptr;
-  velorin_object_t* experiment = nullptr;
-  velorin_object_t* car = nullptr;
-  velorin_object_t* lidar = nullptr;
-  int32_t lidarId = 0;
 };
 
 TEST_F(LidarUnitExportsTest, ConfigurationListHoldsTheTwoRecordsOnce) {
@@ -411,6 +379,10 @@ TEST_F(LidarUnitExportsTest, CreatePortsTakesTheCountFromParameterOne) {
     EXPECT_EQ(unit->getPortMemoryList().size(), before + (row.added ? 1 : 0));
   }
   createPorts(nullptr);  // refused without a crash
+  // The unit's free-ports function releases port 0 only.
+  std::vector<void*>& blocks = unit->getPortMemoryList();
+  for (size_t i = 1; i < blocks.size(); ++i) std::free(blocks[i]);
+  blocks.resize(1);
 }
 
 TEST_F(LidarUnitExportsTest, CreateFunctionOwnsTheHandlersAndReportsFailures) {
