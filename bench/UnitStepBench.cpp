@@ -102,7 +102,9 @@ void BM_UnitStep(benchmark::State& state) {
   }
   if (started.lastRecord().Valid != 1) state.SkipWithError("port not filled");
 }
-BENCHMARK(BM_UnitStep)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// Many short repetitions, interleaved, and the median of them in the ratio: the two differ by a
+// few calls on a step of milliseconds, and the machine is shared.
+BENCHMARK(BM_UnitStep)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(25);
 
 void BM_BareUpdate(benchmark::State& state) {
   StartedUnit& started = startedUnit();
@@ -114,7 +116,7 @@ void BM_BareUpdate(benchmark::State& state) {
   }
   if (started.lastRecord().Valid != 1) state.SkipWithError("port not filled");
 }
-BENCHMARK(BM_BareUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_BareUpdate)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(25);
 
 }  // namespace
 
