@@ -79,11 +79,11 @@ class SimulationUnit : public ISimulationUnit {
 // Builds a unit from a configuration: its create function (without handlers) gives the runtime
 // instance, named `name`, with the start signature "void velorin_startFcn(void ** work1, " +
 // parameterSpec + ")" and the output signature "void velorin_outputFcn(void ** work1, " +
-// portSpec + ")" (each without the ", " part and the spec when that is empty); the unit takes
-// the parameters, gets its ports from the configuration's createPorts and keeps its freePorts
-// and order. A create function that gives no instance is a std::runtime_error naming `name`.
-// On any failure nothing is left behind: a unit built so far is destroyed and an instance
-// created for it is disposed of.
+// portSpec + ")" (just "void velorin_startFcn(void ** work1)" and so on when the text is
+// empty); the unit takes the parameters, gets its ports from the configuration's createPorts
+// and keeps its freePorts and order. A create function that gives no instance is a
+// std::runtime_error naming `name`. On any failure nothing is left behind: a unit built so far
+// is destroyed and an instance created for it is disposed of.
 std::unique_ptr<SimulationUnit> createSimulationUnit(const std::string& name,
                                                      const ModuleConfiguration& configuration,
                                                      ovixio::OvixIOParameters parameters);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/HostSimulation.h"
+#include "host/InstanceUnit.h"
 #include "host/ObjectFunctions.h"
 #include "host/RunContext.h"
 #include "host/UnitCallbacks.h"
@@ -45,34 +46,23 @@ struct Plugin {
   }
 };
 
-// A test-automation unit as the host runs it itself: the configuration's create function gives
-// the runtime instance, the host holds the parameters {unique id} and the record, and steps the
-// instance through the host runtime's callbacks.
-class TestAutomationUnit {
- public:
-  TestAutomationUnit(const ModuleConfiguration& configuration, const std::string& name, int id)
-      : work1_(configuration.create(name.c_str(), nullptr, nullptr,
-                                    "void velorin_startFcn(void ** work1, double p1)",
-                                    "void velorin_outputFcn(void ** work1, "
-                                    "VELORIN_SCANNERSENSOR_TA u1[1])")),
-        ports_{&record} {
-    parameters_.addValue(id);
+// A test-automation unit as the host runs it itself, with the record in its only port.
+struct TestAutomationUnit {
+  TestAutomationUnit(const ModuleConfiguration& configuration, int id)
+      : unit(configuration, "Lidar_1", parametersOf(id), {&record}) {}
+  static ovixio::OvixIOParameters parametersOf(int id) {
+    ovixio::OvixIOParameters parameters;
+    parameters.addValue(id);
+    return parameters;
   }
-  ~TestAutomationUnit() { host::disposeRuntimeInstance(work1_); }
-  TestAutomationUnit(const TestAutomationUnit&) = delete;
-  TestAutomationUnit& operator=(const TestAutomationUnit&) = delete;
 
-  void* instance() const { return work1_; }
-  void start() { velorin_startFcn_parameters(&work1_, &parameters_); }
-  void step() { velorin_outputFcn_ports(&work1_, &ports_); }
-  void terminate() { velorin_terminateFcn(&work1_); }
+  void* instance() const { return unit.getRuntimeInstance(); }
+  void start() { unit.start(); }
+  void step() { unit.output(); }
+  void terminate() { unit.terminate(); }
 
   Record record{};
-
- private:
-  void* work1_;
-  ovixio::OvixIOParameters parameters_;
-  std::vector<void*> ports_;
+  host::InstanceUnit unit;
 };
 
 // A run of the lidar "Lidar_1" on a car: the run's data provider holds the experiment's lidar
@@ -98,7 +88,7 @@ class LidarTestAutomationExportsTest : public LidarOnCar {
 
   std::unique_ptr<TestAutomationUnit> createTestAutomationUnit() {
     return std::make_unique<TestAutomationUnit>(plugin.velorin_lidar_ta_get_configuration(),
-                                                "Lidar_1", lidarId);
+                                                lidarId);
   }
 
   const Plugin& plugin;
