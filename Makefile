@@ -20,6 +20,7 @@ test: build
 bench: build
 	build/dev/bench/ScannerSensorIOBench
 	build/dev/bench/KORImportBench
+	build/dev/bench/UnitStepBench
 	build/dev/bench/TestAutomationBench
 
 test-asan: deps

@@ -76,11 +76,8 @@ int32_t velorin_lidar_set_max_detectable_objects(velorin_object_t* lidar, int32_
 
 int32_t velorin_lidar_get_output_size(velorin_object_t* lidar, int32_t* size) {
   return ovix::exceptionToErrorCode([&] {
-    const LidarSensor& sensor = objectAs<LidarSensor>(lidar);
-    const auto maxObjects = static_cast<uint32_t>(sensor.getScannerSensor().maxdetectableobjects());
-    const auto cellSize = static_cast<uint32_t>(sensor.getScanCellSize());
-    // A 32-bit product that wraps, read back as signed.
-    const auto product = static_cast<int32_t>(maxObjects * cellSize);
+    // The wrapping 32-bit product, read back as signed.
+    const auto product = static_cast<int32_t>(objectAs<LidarSensor>(lidar).getRecordCount());
     requireOut(size, "size") = product;
   });
 }

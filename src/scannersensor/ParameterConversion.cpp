@@ -36,11 +36,11 @@ std::int32_t truncateToRecordCount(double value) {
   return records;
 }
 
-std::uint32_t truncateToLow32Bits(double value, const std::string& what) {
+std::uint32_t truncateToLow32Bits(double value, const char* kind, const std::string& what) {
   const double truncated = std::trunc(value);
   // -2^63 and 2^63 are exact doubles; every double in [-2^63, 2^63) converts.
   if (!(truncated >= -9223372036854775808.0 && truncated < 9223372036854775808.0)) {
-    refuse("recorded", value, what, "int64");
+    refuse(kind, value, what, "int64");
   }
   const auto wide = static_cast<std::int64_t>(truncated);
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(wide));

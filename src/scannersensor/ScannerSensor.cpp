@@ -77,6 +77,11 @@ int32_t ScannerSensor::getScanCellSize() const {
   throw std::runtime_error("Cannot determine scan cell size for sensor: " + getUniqueName());
 }
 
+uint32_t ScannerSensor::getRecordCount() const {
+  const auto cellSize = static_cast<uint32_t>(getScanCellSize());
+  return static_cast<uint32_t>(getScannerSensor().maxdetectableobjects()) * cellSize;
+}
+
 double computeEffectiveFrequency(const pb::ScannerSensor& scannerSensor) {
   const double frequency = scannerSensor.capturefrequency();
   const double horizontal = scannerSensor.beamcounthorizontal();

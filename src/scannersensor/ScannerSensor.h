@@ -43,6 +43,9 @@ class ScannerSensor : public virtual ovix::pb_objects::ISensor {
   // Beams one scan cell reports (each with up to maxDetectableObjects
   // detections). Throws std::runtime_error for a scan setting without one.
   int32_t getScanCellSize() const;
+  // Detection records per step: maxDetectableObjects times the scan cell size, a 32-bit product
+  // that wraps, read as unsigned (-1 gives 4294967295). Throws as getScanCellSize.
+  uint32_t getRecordCount() const;
 
  protected:
   ovix::pb_objects::Experiment* experiment;  // not owned

@@ -89,7 +89,7 @@ void writeField(unsigned char* record, const Field& field, double value) {
       record[field.offset] = value != 0 ? 1 : 0;  // NaN != 0
       return;
     case FieldType::kType: {
-      const std::uint32_t type = truncateToLow32Bits(value, field.name);
+      const std::uint32_t type = truncateToLow32Bits(value, "recorded", field.name);
       std::memcpy(record + field.offset, &type, sizeof type);
       return;
     }

@@ -42,16 +42,39 @@ TEST(ExportedSymbols, DynamicSymbolTableHoldsExactlyTheExports) {
   EXPECT_EQ(exported, expected);
 }
 
-TEST(ExportedSymbols, PluginHoldsNoTypeInformationOfThePlatformTypes) {
-  // The host's libraries define the object-model contract and the experiment
-  // model; a copy inside the plug-in would give those types a second identity.
+// The types whose type information the platform's shared libraries define, from lines of
+// `nm -C` output.
+std::set<std::string> typeInfoNames(std::istream& symbols) {
+  std::set<std::string> types;
+  for (std::string line; std::getline(symbols, line);) {
+    const auto at = line.find("typeinfo for ");
+    if (at != std::string::npos) types.insert(line.substr(at + 13));
+  }
+  return types;
+}
+
+TEST(ExportedSymbols, PluginDuplicatesNoTypeOfThePlatform) {
+  // The host's libraries define the object-model contract, the experiment model and the host
+  // runtime's classes; a copy inside the plug-in would give those types a second identity.
+  std::istringstream platformSymbols(
+      run("nm -D --defined-only -C " VELORIN_PLATFORM_LIBRARIES " 2>/dev/null"));
+  const std::set<std::string> platformTypes = typeInfoNames(platformSymbols);
+  ASSERT_NE(platformTypes.count("ovix::pb_objects::WorldObject"), 0u) << "platform not read";
+
+  // Classes without a key function are emitted by every library that uses them and merged:
+  // the unit interfaces declared for hosts in include/velorin, and the host runtime's handler
+  // classes, whose virtual tables the plug-in exports.
+  const std::set<std::string> shared = {"ISimulation", "ovix::ISimulationUnit", "ErrorHandler",
+                                        "LogHandler"};
   std::istringstream symbols(run("nm --defined-only -C '" LIDAR_PLUGIN_PATH "'"));
   for (std::string line; std::getline(symbols, line);) {
-    const auto at = line.find("typeinfo for ovix::");
+    const auto at = line.find(" typeinfo for ");
     if (at == std::string::npos) continue;
-    const std::string type = line.substr(at + 13);
-    // Class templates instantiated over the plug-in's own messages are its own.
-    EXPECT_NE(type.find('<'), std::string::npos) << "plug-in defines " << line;
+    const std::string type = line.substr(at + 14);
+    // Template instantiations and the standard library's types are made by every user.
+    if (type.find('<') != std::string::npos || type.rfind("std::", 0) == 0) continue;
+    if (shared.count(type) != 0) continue;
+    EXPECT_EQ(platformTypes.count(type), 0u) << "plug-in defines " << line;
   }
 }
 

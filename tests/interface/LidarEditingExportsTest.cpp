@@ -1,6 +1,5 @@
 // Drives libLidarPlugin.so as a host does: loaded with dlopen, reached only
 // through its exported functions and the host runtime's own functions.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +13,7 @@
 #include "host/ObjectFunctions.h"
 #include "ovix/ErrorCodes.h"
 #include "ovix/ErrorStorage.h"
+#include "support/PluginLibrary.h"
 #include "support/TestExperiment.h"
 #include "velorin/LidarEditing.h"
 
@@ -96,26 +96,11 @@ struct Plugin {
   X(velorin_lidar_copy_to_worldobject) \
   X(velorin_lidar_get_horizontal_beam_count) \
   X(velorin_lidar_get_vertical_beam_count)
-// clang-format on
-#define VELORIN_DECLARE(name) decltype(&::name) name = nullptr;
-  VELORIN_PLUGIN_FUNCTIONS(VELORIN_DECLARE)
-#undef VELORIN_DECLARE
+  // clang-format on
+  VELORIN_PLUGIN_FUNCTIONS(VELORIN_PLUGIN_FUNCTION)
 
   static const Plugin& get() {
-    static const Plugin plugin = load();
-    return plugin;
-  }
-
- private:
-  static Plugin load() {
-    Plugin plugin;
-    void* library = dlopen(LIDAR_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(dlerror());
-#define VELORIN_RESOLVE(name)                                               \
-  plugin.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-  if (plugin.name == nullptr) throw std::runtime_error("missing export " #name);
-    VELORIN_PLUGIN_FUNCTIONS(VELORIN_RESOLVE)
-#undef VELORIN_RESOLVE
+    static const Plugin plugin;
     return plugin;
   }
 };
