@@ -1,6 +1,7 @@
 // Reads libLidarPlugin.so's symbol tables as the dynamic linker sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -43,11 +44,12 @@ TEST(ExportedSymbols, DynamicSymbolTableHoldsExactlyTheExports) {
 }
 
 TEST(ExportedSymbols, PluginHoldsNoTypeInformationOfThePlatformTypes) {
-  // The host's libraries define the object-model contract and the experiment
-  // model; a copy inside the plug-in would give those types a second identity.
+  // The host's libraries define the object-model contract, the experiment
+  // model and the core framework; a copy inside the plug-in would give those
+  // types a second identity.
   std::istringstream symbols(run("nm --defined-only -C '" LIDAR_PLUGIN_PATH "'"));
   for (std::string line; std::getline(symbols, line);) {
-    const auto at = line.find("typeinfo for ovix::");
+    const auto at = std::min(line.find("typeinfo for ovix::"), line.find("typeinfo for zel::"));
     if (at == std::string::npos) continue;
     const std::string type = line.substr(at + 13);
     // Class templates instantiated over the plug-in's own messages are its own.
