@@ -19,6 +19,7 @@ test: build
 # Benchmarks of the developer build, run by hand (not part of CI).
 bench: build
 	build/dev/bench/ScannerSensorIOBench
+	build/dev/bench/CreateModulesBench
 
 test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)

@@ -10,7 +10,6 @@
 #include <locale>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "ovix/FileReading.h"
 #include "ovix/ModuleManager.h"
@@ -43,25 +42,6 @@ bool isDefaultGpu(const std::string& gpuText) {
   return boost::algorithm::iequals(gpuText, sensorbase::kDefaultGpuWord, std::locale());
 }
 
-// findSensorIndex's answer for every name, made by one walk over the sensors,
-// so that reading a file that lists every sensor stays linear.
-class SensorIndex {
- public:
-  explicit SensorIndex(const SensorPluginConfig& config) {
-    const int count = config.getSensorCount();
-    firstIndex.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i) firstIndex.emplace(config.getSensorName(i), i);
-  }
-
-  int find(const std::string& name) const {
-    const auto found = firstIndex.find(name);
-    return found == firstIndex.end() ? -1 : found->second;
-  }
-
- private:
-  std::unordered_map<std::string, int> firstIndex;  // emplace keeps the first of a name
-};
-
 }  // namespace
 
 SensorPluginConfig::SensorPluginConfig(const std::string& pluginName,
@@ -78,6 +58,20 @@ SensorPluginConfig::SensorPluginConfig(const std::string& pluginName,
       assignmentsFileName(assignmentsFileName_) {}
 
 SensorPluginConfig::~SensorPluginConfig() = default;
+
+SensorPluginConfig::SensorList::SensorList(const SensorPluginConfig& config) {
+  const int count = config.getSensorCount();
+  names.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) names.push_back(config.getSensorName(i));
+  // Views only once names no longer moves; emplace keeps the first of a name.
+  firstIndex.reserve(names.size());
+  for (int i = 0; i < count; ++i) firstIndex.emplace(names[static_cast<size_t>(i)], i);
+}
+
+int SensorPluginConfig::SensorList::find(const std::string& name) const {
+  const auto found = firstIndex.find(name);
+  return found == firstIndex.end() ? -1 : found->second;
+}
 
 zel::Error SensorPluginConfig::setConfigValue(const std::string& key, const std::string& value) {
   zel::PluginConfigData* data = getPluginConfigData();
@@ -102,11 +96,12 @@ zel::Error SensorPluginConfig::createModules() {
   if (getSensorCount() <= 0) return zel::Error();
   addInitialResultDataObjects();
   addInitialAnnotationDataObjects();
+  const SensorList sensors(*this);
   HostAssignments hostAssignments;
-  std::set<std::string> assignedSensorNames;
+  SensorNameSet assignedSensorNames;
   // A missing or broken file leaves both empty: every sensor goes to the own host.
-  readSensorAssignments(hostAssignments, assignedSensorNames);
-  assignUnassignedSensors(hostAssignments, assignedSensorNames);
+  readSensorAssignments(sensors, hostAssignments, assignedSensorNames);
+  assignUnassignedSensors(sensors, hostAssignments, assignedSensorNames);
   addModules(hostAssignments);
   return zel::Error();
 }
@@ -140,8 +135,9 @@ int SensorPluginConfig::findSensorIndex(const std::string& name) const {
   return -1;
 }
 
-zel::Error SensorPluginConfig::readSensorAssignments(
-    HostAssignments& hostAssignments, std::set<std::string>& assignedSensorNames) const {
+zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
+                                                     HostAssignments& hostAssignments,
+                                                     SensorNameSet& assignedSensorNames) const {
   const std::string path =
       getPluginConfigData()->getExperimentPath() + "/" + configDirName + "/" + assignmentsFileName;
   const std::string unreadable =
@@ -161,8 +157,9 @@ zel::Error SensorPluginConfig::readSensorAssignments(
     return zel::Error(kAssignmentFileNoRoot, noRoot);
   }
 
-  const SensorIndex sensorIndex(*this);
-  std::map<int, std::vector<std::string>> federateSensors;
+  // Listed sensors by federate id, in file order, by index; the name at an
+  // index is the listed name.
+  std::map<int, std::vector<int>> federateSensors;
   const xmlNode* assignments = XmlUtils::xmlGetFirstChildNode(root, "SensorAssignments");
   for (const xmlNode* item = XmlUtils::xmlGetFirstChildNode(assignments, "SensorAssignment");
        item != nullptr; item = XmlUtils::xmlGetNextSimilarNode(item)) {
@@ -170,8 +167,9 @@ zel::Error SensorPluginConfig::readSensorAssignments(
     XmlUtils::xmlGetProp<std::string>(item, "sensorId", &sensorId);
     int federateId = -1;
     XmlUtils::xmlGetProp<int>(item, "federateId", &federateId);
-    if (!sensorId.empty() && sensorIndex.find(sensorId) >= 0) {
-      if (federateId >= 0) federateSensors[federateId].push_back(sensorId);
+    const int index = sensorId.empty() ? -1 : sensors.find(sensorId);
+    if (index >= 0) {
+      if (federateId >= 0) federateSensors[federateId].push_back(index);
       continue;
     }
     std::cerr << "[" << displayName << " Assignment]: Skipped unknown " << displayName << " '"
@@ -200,11 +198,11 @@ zel::Error SensorPluginConfig::readSensorAssignments(
     pb::SensorAssignment assignment;
     const auto listed = federateSensors.find(federateId);
     if (listed != federateSensors.end()) {
-      for (const std::string& name : listed->second) {
+      for (const int index : listed->second) {
         pb::SensorAssignment::SensorInfo* sensor = assignment.add_sensor();
-        sensor->set_name(name);
-        sensor->set_index(sensorIndex.find(name));
-        assignedSensorNames.insert(name);
+        sensor->set_name(sensors.name(index));
+        sensor->set_index(index);
+        assignedSensorNames.insert(sensors.name(index));
       }
     }
     assignment.set_federateid(federateId);
@@ -218,10 +216,11 @@ zel::Error SensorPluginConfig::readSensorAssignments(
   return zel::Error();
 }
 
-void SensorPluginConfig::assignUnassignedSensors(
-    HostAssignments& hostAssignments, const std::set<std::string>& assignedSensorNames) const {
-  for (int i = 0; i < getSensorCount(); ++i) {
-    std::string name = getSensorName(i);
+void SensorPluginConfig::assignUnassignedSensors(const SensorList& sensors,
+                                                 HostAssignments& hostAssignments,
+                                                 const SensorNameSet& assignedSensorNames) const {
+  for (int i = 0; i < sensors.size(); ++i) {
+    const std::string& name = sensors.name(i);
     if (assignedSensorNames.count(name) != 0) continue;
     std::vector<pb::SensorAssignment>& own = hostAssignments[ownHostName];
     if (own.empty()) {
@@ -235,7 +234,7 @@ void SensorPluginConfig::assignUnassignedSensors(
     }
     pb::SensorAssignment::SensorInfo* sensor = own.front().add_sensor();
     sensor->set_index(i);
-    sensor->set_name(std::move(name));
+    sensor->set_name(name);
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sensorcommon.pb.h"
@@ -24,6 +26,27 @@ class SensorPluginConfig : public zel::PluginConfig {
 
   // Host name to its assignments, in the order added.
   using HostAssignments = std::map<std::string, std::vector<pb::SensorAssignment>>;
+  // Names of the sensors the file assigned; only membership is asked.
+  using SensorNameSet = std::unordered_set<std::string>;
+
+  // The sensors as one createModules run sees them, read once through the
+  // hooks: the names by index, and findSensorIndex's answer for each name
+  // without a walk over all sensors.
+  class SensorList {
+   public:
+    explicit SensorList(const SensorPluginConfig& config);
+    SensorList(const SensorList&) = delete;
+    SensorList& operator=(const SensorList&) = delete;
+
+    int size() const { return static_cast<int>(names.size()); }
+    const std::string& name(int index) const { return names[static_cast<size_t>(index)]; }
+    // The lowest index whose name equals name byte for byte; -1 if none.
+    int find(const std::string& name) const;
+
+   private:
+    std::vector<std::string> names;
+    std::unordered_map<std::string_view, int> firstIndex;  // views into names
+  };
 
   // federateName: module name and instance-name prefix of the modules;
   // displayName: the sensor kind in the assignment messages; the assignment
@@ -68,12 +91,12 @@ class SensorPluginConfig : public zel::PluginConfig {
   // kAssignmentFileNoRoot for another root; both with a line on the standard
   // error stream, except for the missing file. Entries naming unknown sensors
   // are skipped with a line each; invalid federates silently.
-  zel::Error readSensorAssignments(HostAssignments& hostAssignments,
-                                   std::set<std::string>& assignedSensorNames) const;
+  zel::Error readSensorAssignments(const SensorList& sensors, HostAssignments& hostAssignments,
+                                   SensorNameSet& assignedSensorNames) const;
   // Adds every sensor whose name is not in assignedSensorNames to the own
   // host's first assignment, made as federate 0 when the host has none.
-  void assignUnassignedSensors(HostAssignments& hostAssignments,
-                               const std::set<std::string>& assignedSensorNames) const;
+  void assignUnassignedSensors(const SensorList& sensors, HostAssignments& hostAssignments,
+                               const SensorNameSet& assignedSensorNames) const;
   // One execution module per assignment with sensors, host by host in the
   // map's order; none for the embedded hosts.
   void addModules(const HostAssignments& hostAssignments) const;

@@ -171,13 +171,18 @@ TEST_F(SensorPluginConfigTest, CreateModulesWithoutSensorsPublishesTheDataModelO
 }
 
 TEST_F(SensorPluginConfigTest, FindSensorIndexGivesTheFirstExactMatch) {
-  config.names = {"Front", "Rear", "Front"};
-  EXPECT_EQ(config.findSensorIndex("Front"), 0);
-  EXPECT_EQ(config.findSensorIndex("Rear"), 1);
-  EXPECT_EQ(config.findSensorIndex("front"), -1);
-  EXPECT_EQ(config.findSensorIndex("Front "), -1);
+  config.names = {"Rear", "Front", "Front"};
+  const SensorPluginConfig::SensorList sensors(config);
+  const std::pair<const char*, int> cases[] = {
+      {"Front", 1}, {"Rear", 0}, {"front", -1}, {"Front ", -1}, {"", -1}};
+  for (const auto& [name, index] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(config.findSensorIndex(name), index);
+    EXPECT_EQ(sensors.find(name), index);  // the lookup the file reading uses
+  }
   config.names.clear();
   EXPECT_EQ(config.findSensorIndex(""), -1);
+  EXPECT_EQ(SensorPluginConfig::SensorList(config).find(""), -1);
 }
 
 TEST(SensorPluginConfigGpu, GpuIdsAreTheDefaultWordOrDigitsThatFitAnInt) {
@@ -251,10 +256,11 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(directory.path() + "/FakeConfig");
     c.prepare();
+    const SensorPluginConfig::SensorList sensors(config);
     SensorPluginConfig::HostAssignments hosts;
-    std::set<std::string> assigned;
+    SensorPluginConfig::SensorNameSet assigned;
     testing::internal::CaptureStderr();
-    const zel::Error error = config.readSensorAssignments(hosts, assigned);
+    const zel::Error error = config.readSensorAssignments(sensors, hosts, assigned);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
     EXPECT_EQ(error.getCode(), c.code);
     EXPECT_EQ(error.getMessage(), c.message);
