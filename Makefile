@@ -19,6 +19,8 @@ test: build
 # Benchmarks of the developer build, run by hand (not part of CI).
 bench: build
 	build/dev/bench/ScannerSensorIOBench
+	build/dev/bench/KORImportBench
+	build/dev/bench/TestAutomationBench
 	build/dev/bench/CreateModulesBench
 
 test-asan: deps

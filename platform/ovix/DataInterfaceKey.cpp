@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <stdexcept>
 
 namespace ovixio {
@@ -83,24 +82,29 @@ DataInterfaceKey::Condition DataInterfaceKey::parseCondition(const std::string& 
   }
   if (current != nullptr) fail("condition field '" + field->name() + "' is not a scalar field");
 
+  // Every number is read in the field's own type, so a value that does not fit it is refused
+  // here rather than selecting nothing at the first read.
   const std::string& value = condition.text;
   bool valid = true;
   switch (field->cpp_type()) {
-    case FieldDescriptor::CPPTYPE_INT32:
+    case FieldDescriptor::CPPTYPE_INT32: {
       condition.kind = ValueKind::kSigned;
-      valid = parseInteger(value, condition.signedValue) &&
-              condition.signedValue >= std::numeric_limits<std::int32_t>::min() &&
-              condition.signedValue <= std::numeric_limits<std::int32_t>::max();
+      std::int32_t number = 0;
+      valid = parseInteger(value, number);
+      condition.signedValue = number;
       break;
+    }
     case FieldDescriptor::CPPTYPE_INT64:
       condition.kind = ValueKind::kSigned;
       valid = parseInteger(value, condition.signedValue);
       break;
-    case FieldDescriptor::CPPTYPE_UINT32:
+    case FieldDescriptor::CPPTYPE_UINT32: {
       condition.kind = ValueKind::kUnsigned;
-      valid = parseInteger(value, condition.unsignedValue) &&
-              condition.unsignedValue <= std::numeric_limits<std::uint32_t>::max();
+      std::uint32_t number = 0;
+      valid = parseInteger(value, number);
+      condition.unsignedValue = number;
       break;
+    }
     case FieldDescriptor::CPPTYPE_UINT64:
       condition.kind = ValueKind::kUnsigned;
       valid = parseInteger(value, condition.unsignedValue);
@@ -111,13 +115,14 @@ DataInterfaceKey::Condition DataInterfaceKey::parseCondition(const std::string& 
       condition.boolValue = value == "true";
       break;
     case FieldDescriptor::CPPTYPE_ENUM: {
+      // Enumeration numbers are int32.
       condition.kind = ValueKind::kEnum;
       const auto* byName = field->enum_type()->FindValueByName(value);
-      std::int64_t number = 0;
+      std::int32_t number = 0;
       if (byName != nullptr) {
         condition.signedValue = byName->number();
       } else if (parseInteger(value, number) &&
-                 field->enum_type()->FindValueByNumber(static_cast<int>(number)) != nullptr) {
+                 field->enum_type()->FindValueByNumber(number) != nullptr) {
         condition.signedValue = number;
       } else {
         valid = false;
@@ -139,7 +144,13 @@ void DataInterfaceKey::fail(const std::string& reason) const {
                            rootType_->full_name() + "': " + reason);
 }
 
-Message* DataInterfaceKey::select(Message& root, Path& path) const {
+Message* DataInterfaceKey::select(Message& root, Path& path, const Path* hint) const {
+  if (hint != nullptr) {
+    if (Message* selected = follow(root, *hint)) {
+      if (&path != hint) path = *hint;
+      return selected;
+    }
+  }
   path.clear();
   Message* current = &root;
   for (const Step& step : steps_) {
@@ -163,6 +174,29 @@ Message* DataInterfaceKey::select(Message& root, Path& path) const {
       path.push_back(PathStep{step.field, -1});
       current = next;
     }
+  }
+  return current;
+}
+
+// The message at the end of `hint` when every step of it still holds, else null. Elements
+// before a hint index did not hold when the hint was made and have not changed since, so an
+// element at a hint index that holds is still the first one that does.
+Message* DataInterfaceKey::follow(Message& root, const Path& hint) const {
+  if (hint.size() != steps_.size()) return nullptr;
+  Message* current = &root;
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    const Step& step = steps_[i];
+    const Reflection* reflection = current->GetReflection();
+    if (hint[i].field != step.field) return nullptr;
+    if (step.field->is_repeated()) {
+      const int index = hint[i].index;
+      if (index < 0 || index >= reflection->FieldSize(*current, step.field)) return nullptr;
+      current = reflection->MutableRepeatedMessage(current, step.field, index);
+    } else {
+      if (!reflection->HasField(*current, step.field)) return nullptr;
+      current = reflection->MutableMessage(current, step.field);
+    }
+    if (step.hasCondition && !holds(step.condition, *current)) return nullptr;
   }
   return current;
 }

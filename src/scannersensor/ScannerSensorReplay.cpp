@@ -1,9 +1,9 @@
 #include "scannersensor/ScannerSensorReplay.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "scannersensor/ParameterConversion.h"
+#include "scannersensor/ReplayStep.h"
 #include "velorin/ScannerSensorMessage.h"
 
 namespace replay {
@@ -19,7 +19,8 @@ struct ComparedField {
   double secondTolerance;
 };
 
-// The compared fields in the order of the test data; Valid and Timestamp are not compared.
+// The compared fields in the order of the test data; Valid and Timestamp are not compared. Each
+// pair is percent of the recorded value, then absolute (see ovix::CompareTestFileIO).
 constexpr ComparedField kComparedFields[] = {
     {"ActiveBeamID", [](const Record& r) { return static_cast<double>(r.ActiveBeamID); }, 0.0001,
      0.0001},
@@ -57,7 +58,7 @@ ScannerSensorReplay::~ScannerSensorReplay() = default;
 std::string ScannerSensorReplay::getClassName() const { return "ScannerSensorReplay"; }
 
 void ScannerSensorReplay::initializeReplayParameters(const ovixio::OvixIOParameters& parameters) {
-  recordCount = scannersensor::truncateToInt32(parameters.getValue(1), "record count");
+  recordCount = scannersensor::truncateToRecordCount(parameters.getValue(1));
 }
 
 void ScannerSensorReplay::captureInputs(const std::vector<void*>& ports) {
@@ -73,12 +74,9 @@ void ScannerSensorReplay::captureOutputs(const std::vector<void*>& ports) {
 void ScannerSensorReplay::replayOutputs(const std::vector<void*>& /*ports*/) {}
 
 void ScannerSensorReplay::compareRecords(const std::vector<void*>& ports, bool /*inputs*/) {
-  ovix::CompareTestFileIO* file = getReplayContext();
+  ovix::CompareTestFileIO* file = scannersensor::beginReplayStep(
+      *this, ports, "ScannerSensorReplay::compareRecords(): No output port memory");
   if (file == nullptr) return;
-  if (ports.empty() || ports.front() == nullptr) {
-    throw std::runtime_error("ScannerSensorReplay::compareRecords(): No output port memory");
-  }
-  file->handleTimeStamp(getTimeStamp());
   const auto* records = static_cast<const Record*>(ports.front());
   for (std::int32_t i = 0; i < recordCount; ++i) {
     const Record& record = records[i];
