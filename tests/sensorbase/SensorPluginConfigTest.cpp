@@ -240,17 +240,18 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
       {"missing", [] {}, 30011998, unreadable, ""},
       {"directory", [this] { std::filesystem::create_directories(assignmentFile()); }, 30011998,
        unreadable, unreadable},
+      {"not XML", [this] { writeAssignments("<ExperimentConfig><Federates>"); }, 30011998,
+       unreadable, unreadable},
+      {"empty", [this] { writeAssignments(""); }, 30011998, unreadable, unreadable},
+      {"root in lower case", [this] { writeAssignments("<experimentconfig/>"); }, 30011983, noRoot,
+       noRoot},
+      // Last: a reader that blocks on a pipe hangs here.
       {"named pipe",
        [this] {
          std::filesystem::create_directories(directory.path() + "/FakeConfig");
          ASSERT_EQ(::mkfifo(assignmentFile().c_str(), 0600), 0);
        },
        30011998, unreadable, unreadable},
-      {"not XML", [this] { writeAssignments("<ExperimentConfig><Federates>"); }, 30011998,
-       unreadable, unreadable},
-      {"empty", [this] { writeAssignments(""); }, 30011998, unreadable, unreadable},
-      {"root in lower case", [this] { writeAssignments("<experimentconfig/>"); }, 30011983, noRoot,
-       noRoot},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,7 +273,7 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
   EXPECT_THAT(createModules(&errors),
               ElementsAre("FakeFederate FakeFederate_0 @" + config.getOwnHostName() +
                           " type 0 fed 0 gpu -1 ocl 0 [0:A 1:B 2:C]"));
-  EXPECT_EQ(errors, noRoot);
+  EXPECT_EQ(errors, unreadable);  // the pipe of the last case
 }
 
 TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederates) {
