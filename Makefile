@@ -22,6 +22,7 @@ bench: build
 	build/dev/bench/KORImportBench
 	build/dev/bench/UnitStepBench
 	build/dev/bench/TestAutomationBench
+	build/dev/bench/CreateModulesBench
 
 test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)

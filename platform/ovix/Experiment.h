@@ -11,7 +11,8 @@
 
 namespace ovix {
 
-// Data-object name of an experiment's pb::WorldModel.
+// Data-object name of an experiment's pb::WorldModel; also
+// ProtobufBundle::getWorldModelDataObjectName.
 OVIX_API extern const std::string kWorldModelDataObjectName;  // "ovix/worldmodel"
 
 }  // namespace ovix

@@ -1,63 +1,17 @@
 #include "ovix/KORImporter.h"
 
-#include <fcntl.h>
-#include <libxml/parser.h>
-#include <libxml/xmlerror.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 
+#include "ovix/FileReading.h"
 #include "xmlutils/XmlUtils.h"
 
 namespace ovix {
 namespace {
-
-struct FileDescriptor {
-  explicit FileDescriptor(int descriptor) : fd(descriptor) {}
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int fd;
-};
-
-// Reads the whole file into *bytes; on failure returns the reason.
-std::string readFile(const std::string& fileName, std::string* bytes) {
-  // Non-blocking, so that opening a named pipe cannot hang; it is refused below.
-  FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  const int fd = file.fd;
-  if (fd < 0) return std::strerror(errno);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return std::strerror(errno);
-  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-  // Devices and pipes could stream without end.
-  if (!S_ISREG(status.st_mode)) return "not a regular file";
-  if (status.st_size > INT_MAX) return "file larger than 2 GiB";
-  bytes->clear();
-  bytes->reserve(static_cast<size_t>(status.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return std::strerror(errno);
-    }
-    if (count == 0) break;
-    bytes->append(buffer, static_cast<size_t>(count));
-    if (bytes->size() > INT_MAX) return "file larger than 2 GiB";
-  }
-  return {};
-}
 
 std::string trimmed(const std::string& text) {
   const char* kSpace = " \t\r\n\f\v";
@@ -113,36 +67,17 @@ namespace {
 
 zel::Error parseAndImport(KORImporter& importer, const std::string& fileName,
                           zel::EncodedData* encoded) {
-  std::string bytes;
-  std::string reason = readFile(fileName, &bytes);
-  if (!reason.empty()) {
+  XmlFileFailure failure;
+  XmlDocument document = readXmlFile(fileName, &failure);
+  if (!document && failure.unreadable) {
     return zel::Error(KORImporter::kFileUnreadable,
-                      "Cannot read KOR file \"" + fileName + "\": " + reason);
+                      "Cannot read KOR file \"" + fileName + "\": " + failure.reason);
   }
-
-  static std::once_flag initialized;
-  std::call_once(initialized, xmlInitParser);
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
-                                                                     xmlFreeParserCtxt);
-  if (!context) throw std::bad_alloc();
-  // No network, no entity substitution, no DTD loading or defaulted attributes;
-  // no XML_PARSE_HUGE, so libxml2's size, depth and amplification limits hold.
-  // Errors are collected in the context instead of being printed. The
-  // document is only read, so short texts may be stored compactly.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
-  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(
-      xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
-                        fileName.c_str(), nullptr, options),
-      xmlFreeDoc);
-  if (!document || !context->wellFormed) {
+  if (!document) {
     std::string message = "KOR file \"" + fileName + "\" is not well-formed XML";
-    const xmlError* error = xmlCtxtGetLastError(context.get());
-    if (error && error->message) {
-      message += ": line " + std::to_string(error->line) + ": " + trimmed(error->message);
-    }
+    if (!failure.reason.empty()) message += ": " + failure.reason;
     return zel::Error(KORImporter::kFileNotWellFormed, message);
   }
-  bytes = std::string();
   return importer.importDocument(document.get(), encoded);
 }
 

@@ -7,6 +7,7 @@
 
 #include "objectmodel/IObject.h"
 #include "objectmodel/TypeName.h"
+#include "zel/Log.h"
 
 namespace ovix {
 
@@ -59,6 +60,7 @@ class OVIX_API RefCountPtr : public IRefCountPtr {
   IRefCountPtr* parent;  // not owned
   int64_t refCount;
   bool ownsObject;
+  zel::Log log{"RefCount", "default"};  // nothing writes to it
 };
 
 template <class T>

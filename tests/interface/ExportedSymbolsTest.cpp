@@ -1,6 +1,7 @@
 // Reads libLidarPlugin.so's symbol tables as the dynamic linker sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>

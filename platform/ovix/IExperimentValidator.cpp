@@ -1,0 +1,7 @@
+#include "ovix/IExperimentValidator.h"
+
+namespace ovix {
+
+IExperimentValidator::~IExperimentValidator() = default;
+
+}  // namespace ovix

@@ -1,0 +1,8 @@
+#include "zel/ExecutionInfo.h"
+
+namespace zel {
+
+ExecutionInfo::ExecutionInfo() = default;
+ExecutionInfo::~ExecutionInfo() = default;
+
+}  // namespace zel
