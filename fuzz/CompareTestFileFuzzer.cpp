@@ -6,9 +6,9 @@
 //   value for value.
 //
 // Input: the file part, a NUL byte, then calls of one byte each: bits 0-1 pick
-// the call (0, 1: a value; 2: a step; 3: finish). A step takes a signed byte
-// as its time stamp; a value a name byte (low bits pick one of a few names,
-// 0xFF a text that follows) and eight bytes of double.
+// the call (0, 1: a value, compared unless bit 2 is set; 2: a step; 3: finish).
+// A step takes a signed byte as its time stamp; a value a name byte (one of a
+// few names, or 0xFF: a text that follows) and eight bytes of double.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +34,7 @@ struct Call {
   std::int64_t timeStamp = 0;
   std::string name;
   double value = 0;
+  bool compare = true;
 };
 
 std::vector<Call> callsOf(fuzzsupport::ByteReader& input) {
@@ -41,7 +42,8 @@ std::vector<Call> callsOf(fuzzsupport::ByteReader& input) {
   while (!input.empty()) {
     Call call;
     call.kind = Call::kValue;
-    switch (input.byte() & 3) {
+    const std::uint8_t kind = input.byte();
+    switch (kind & 3) {
       case 2:
         call.kind = Call::kStep;
         call.timeStamp = static_cast<std::int8_t>(input.byte());
@@ -53,6 +55,7 @@ std::vector<Call> callsOf(fuzzsupport::ByteReader& input) {
         const std::uint8_t name = input.byte();
         call.name = name == 0xFF ? input.text(40) : kNames[name % std::size(kNames)];
         call.value = input.value<double>();
+        call.compare = (kind & 4) == 0;
       }
     }
     calls.push_back(std::move(call));
@@ -76,7 +79,7 @@ std::optional<double> apply(CompareTestFileIO& file, const Call& call) {
         file.finish();
         return 0.0;
       case Call::kValue:
-        return file.handleTestDataFileValue(call.value, call.name, true, 0.0, 0.0);
+        return file.handleTestDataFileValue(call.value, call.name, call.compare, 0.0, 0.0);
     }
   } catch (const std::logic_error&) {
     // A call out of order, a time stamp or name given twice, a name refused.

@@ -1,6 +1,7 @@
 // The input as a KOR experiment file, imported by the lidar importer through
 // loadKORFile, as the configuration's "KOR" key does.
 #include <cstdint>
+#include <iostream>
 
 #include "FuzzSupport.h"
 #include "lidar.pb.h"
@@ -9,6 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzsupport::ScratchFile file("experiment.kor");
+  // The importer notes a missing root on std::cerr; quiet, it does not drown
+  // the fuzzer's output (failed checks print through stdio).
+  std::cerr.setstate(std::ios::badbit);
   file.write(data, size);
 
   LidarModelKORImporter importer;
