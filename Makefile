@@ -23,6 +23,7 @@ test: build
 # Benchmarks of the developer build, run by hand (not part of CI).
 bench: build
 	build/dev/bench/ScannerSensorIOBench
+	build/dev/bench/KORImportBench
 
 test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)

@@ -2,6 +2,10 @@
 // next to libxml2's bare parse of the same file, in the same run; prints their
 // ratio. The experiment holds 5,000 world objects over all object lists and
 // 500 lidar sensors with every attribute the importers read.
+//
+// A second case grows one object: n lidars on one actor that offers n
+// attachment points, each lidar on its own point. The import must grow
+// linearly with n: 16,000 take at most 10 times as long as 2,000.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libxml/parser.h>
@@ -9,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -341,7 +346,8 @@ void BM_BareParse(benchmark::State& state) {
   const BenchFile& file = benchFile();
   if (!file.valid) state.SkipWithError("generated experiment has the wrong shape");
   xmlInitParser();
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  // The loader's options, so that the ratio compares like with like.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
   for (auto _ : state) {
     const std::string bytes = readFile(file.path);
     xmlParserCtxtPtr context = xmlNewParserCtxt();
@@ -382,10 +388,67 @@ void BM_Import(benchmark::State& state) {
 }
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// One actor with `count` attachment points and `count` lidars, lidar i on
+// point i, so that each lidar names a point further down the list.
+struct OneObjectFile {
+  testsupport::TempDir directory;
+  std::string path;
+
+  explicit OneObjectFile(int count) : path(directory.file("OneObject.kor")) {
+    std::string text = "<Experiment><Actors><Actor UniqueId=\"1\">\n<AttachmentPointIds>\n";
+    for (int i = 0; i < count; ++i) {
+      const std::string index = std::to_string(i);
+      text += "<item><key><AttachmentPoint>Point_" + index +
+              "</AttachmentPoint></key><value><int>" + index + "</int></value></item>\n";
+    }
+    text += "</AttachmentPointIds>\n<Sensors>\n";
+    for (int i = 0; i < count; ++i) {
+      const std::string index = std::to_string(i);
+      text += "<Sensor type=\"LidarSensor\" UniqueId=\"" + std::to_string(1000 + i) +
+              "\" id=\"Lidar_" + index + "\" CurrentAttachmentPoint=\"Point_" + index + "\"/>\n";
+    }
+    text += "</Sensors>\n</Actor></Actors></Experiment>\n";
+    std::ofstream(path, std::ios::binary) << text;
+  }
+};
+
+const OneObjectFile& oneObjectFile(int count) {
+  static std::map<int, std::unique_ptr<OneObjectFile>> files;
+  auto& file = files[count];
+  if (!file) file = std::make_unique<OneObjectFile>(count);
+  return *file;
+}
+
+void BM_ManyLidarsOnOneObject(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const OneObjectFile& file = oneObjectFile(count);
+  std::string payload;
+  for (auto _ : state) {
+    LidarModelKORImporter importer;
+    zel::EncodedData encoded;
+    if (importer.loadKORFile(file.path, &encoded).getCode() != 0) {
+      state.SkipWithError("import failed");
+    }
+    payload.swap(*encoded.mutablePayload());
+    benchmark::DoNotOptimize(payload.data());
+  }
+  pb::LidarModel model;
+  if (!model.ParseFromString(payload) || model.sensor_size() != count ||
+      model.sensor(count - 1).scannersensor().sensorbase().attachmentpointid() != count - 1) {
+    state.SkipWithError("imported model has the wrong shape");
+  }
+}
+BENCHMARK(BM_ManyLidarsOnOneObject)
+    ->Arg(2000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   RatioReporter reporter("BM_Import", "BM_BareParse", 1.5);
+  reporter.addRatio("BM_ManyLidarsOnOneObject/16000", "BM_ManyLidarsOnOneObject/2000", 10);
   const int result = runBenchmarks(argc, argv, &reporter);
   std::printf("file: %zu bytes, %d world objects, %d lidars\n", benchFile().bytes, kWorldObjects,
               kLidars);

@@ -6,31 +6,43 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Console output, then the ratio of two benchmarks' median real times per
-// iteration (over their repetitions) against a target.
+// iteration (over their repetitions) against a target. A benchmark is named by
+// its function and, when it has them, its arguments ("BM_Import/2000").
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter(std::string measured, std::string baseline, double target)
-      : measured_(std::move(measured)), baseline_(std::move(baseline)), target_(target) {}
+  RatioReporter(std::string measured, std::string baseline, double target) {
+    addRatio(std::move(measured), std::move(baseline), target);
+  }
+
+  // One more ratio, printed after those added before.
+  void addRatio(std::string measured, std::string baseline, double target) {
+    ratios_.push_back({std::move(measured), std::move(baseline), target});
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+        std::string name = run.run_name.function_name;
+        if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+        times_[name].push_back(run.GetAdjustedRealTime());
       }
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double measured = median(measured_);
-    const double baseline = median(baseline_);
-    if (measured > 0 && baseline > 0) {
-      std::printf("%s / %s: %.3f (target <= %.2f)\n", measured_.c_str(), baseline_.c_str(),
-                  measured / baseline, target_);
+    for (const Ratio& ratio : ratios_) {
+      const double measured = median(ratio.measured);
+      const double baseline = median(ratio.baseline);
+      if (measured > 0 && baseline > 0) {
+        std::printf("%s / %s: %.3f (target <= %.2f)\n", ratio.measured.c_str(),
+                    ratio.baseline.c_str(), measured / baseline, ratio.target);
+      }
     }
   }
 
@@ -44,9 +56,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
   }
 
-  std::string measured_;
-  std::string baseline_;
-  double target_;
+  struct Ratio {
+    std::string measured;
+    std::string baseline;
+    double target;
+  };
+  std::vector<Ratio> ratios_;
   std::map<std::string, std::vector<double>> times_;
 };
 

@@ -94,10 +94,10 @@ bool CompareTestFileIO::handleTimeStamp(std::int64_t timeStamp) {
 }
 
 double CompareTestFileIO::handleTestDataFileValue(double value, const std::string& name,
-                                                  bool compare, double absoluteTolerance,
-                                                  double relativeTolerance) {
+                                                  bool compare, double relativeTolerancePercent,
+                                                  double absoluteTolerance) {
+  checkTolerance(relativeTolerancePercent);
   checkTolerance(absoluteTolerance);
-  checkTolerance(relativeTolerance);
   if (finished_) throw std::logic_error("Test-data file '" + path_ + "' is finished");
   if (!inStep_) throw std::logic_error("A value needs a step: handleTimeStamp comes first");
   if (mode_ == Mode::kRecord) return record(value, name);
@@ -124,7 +124,7 @@ double CompareTestFileIO::handleTestDataFileValue(double value, const std::strin
   recorded->handled = true;
   if (compare) {
     report_->countComparedValue();
-    if (!withinTolerance(recorded->value, value, absoluteTolerance, relativeTolerance)) {
+    if (!withinTolerance(recorded->value, value, relativeTolerancePercent, absoluteTolerance)) {
       report(CompareTestReport::Kind::kValueDiffers, name, recorded->value, value);
     }
   }
@@ -149,13 +149,14 @@ void CompareTestFileIO::finish() {
   }
 }
 
-bool CompareTestFileIO::withinTolerance(double recorded, double actual, double absoluteTolerance,
-                                        double relativeTolerance) {
+bool CompareTestFileIO::withinTolerance(double recorded, double actual,
+                                        double relativeTolerancePercent, double absoluteTolerance) {
   if (recorded == actual || (std::isnan(recorded) && std::isnan(actual))) return true;
   // An infinity or NaN matches only itself; a relative tolerance of an infinity would match all.
   if (!std::isfinite(recorded) || !std::isfinite(actual)) return false;
   const double difference = std::fabs(actual - recorded);
-  return difference <= absoluteTolerance || difference <= relativeTolerance * std::fabs(recorded);
+  return difference <= std::fabs(recorded) * relativeTolerancePercent / 100 ||
+         difference <= absoluteTolerance;
 }
 
 double CompareTestFileIO::record(double value, const std::string& name) {

@@ -29,9 +29,12 @@ namespace ovix {
 //   reporting every mismatch (see CompareTestReport::Kind) into the report;
 // - kReplay reads the file and hands back the recorded values.
 //
-// Tolerances: a value matches its recorded value when both are equal (two NaNs are equal), or,
-// both being finite, when |actual - recorded| <= absoluteTolerance or |actual - recorded| <=
-// relativeTolerance * |recorded|.
+// Tolerances come in a pair, first then second:
+// - the first is relative, in percent of the recorded value: it allows a difference of up to
+//   |recorded| * first / 100 (so 1.0 allows 1 %, and nothing at a recorded 0);
+// - the second is absolute, in the value's own unit: it allows a difference of up to second.
+// A value matches its recorded value when both are equal (two NaNs are equal), or, both being
+// finite, when |actual - recorded| lies within either tolerance.
 class CompareTestFileIO {
  public:
   enum class Mode { kRecord, kCompare, kReplay };
@@ -62,14 +65,14 @@ class CompareTestFileIO {
   // Before the first handleTimeStamp or after finish: std::logic_error. Tolerances must not be
   // negative or NaN (std::invalid_argument).
   double handleTestDataFileValue(double value, const std::string& name, bool compare,
-                                 double absoluteTolerance, double relativeTolerance);
+                                 double relativeTolerancePercent, double absoluteTolerance);
 
   // Ends the run: kRecord completes the file (std::runtime_error when writing failed), kCompare
   // reports the recorded values and steps the run did not reach. Later calls do nothing.
   void finish();
 
-  static bool withinTolerance(double recorded, double actual, double absoluteTolerance,
-                              double relativeTolerance);
+  static bool withinTolerance(double recorded, double actual, double relativeTolerancePercent,
+                              double absoluteTolerance);
 
  private:
   struct RecordedValue {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <stdexcept>
 
 namespace ovixio {
@@ -83,24 +82,29 @@ DataInterfaceKey::Condition DataInterfaceKey::parseCondition(const std::string& 
   }
   if (current != nullptr) fail("condition field '" + field->name() + "' is not a scalar field");
 
+  // Every number is read in the field's own type, so a value that does not fit it is refused
+  // here rather than selecting nothing at the first read.
   const std::string& value = condition.text;
   bool valid = true;
   switch (field->cpp_type()) {
-    case FieldDescriptor::CPPTYPE_INT32:
+    case FieldDescriptor::CPPTYPE_INT32: {
       condition.kind = ValueKind::kSigned;
-      valid = parseInteger(value, condition.signedValue) &&
-              condition.signedValue >= std::numeric_limits<std::int32_t>::min() &&
-              condition.signedValue <= std::numeric_limits<std::int32_t>::max();
+      std::int32_t number = 0;
+      valid = parseInteger(value, number);
+      condition.signedValue = number;
       break;
+    }
     case FieldDescriptor::CPPTYPE_INT64:
       condition.kind = ValueKind::kSigned;
       valid = parseInteger(value, condition.signedValue);
       break;
-    case FieldDescriptor::CPPTYPE_UINT32:
+    case FieldDescriptor::CPPTYPE_UINT32: {
       condition.kind = ValueKind::kUnsigned;
-      valid = parseInteger(value, condition.unsignedValue) &&
-              condition.unsignedValue <= std::numeric_limits<std::uint32_t>::max();
+      std::uint32_t number = 0;
+      valid = parseInteger(value, number);
+      condition.unsignedValue = number;
       break;
+    }
     case FieldDescriptor::CPPTYPE_UINT64:
       condition.kind = ValueKind::kUnsigned;
       valid = parseInteger(value, condition.unsignedValue);
@@ -111,13 +115,14 @@ DataInterfaceKey::Condition DataInterfaceKey::parseCondition(const std::string& 
       condition.boolValue = value == "true";
       break;
     case FieldDescriptor::CPPTYPE_ENUM: {
+      // Enumeration numbers are int32.
       condition.kind = ValueKind::kEnum;
       const auto* byName = field->enum_type()->FindValueByName(value);
-      std::int64_t number = 0;
+      std::int32_t number = 0;
       if (byName != nullptr) {
         condition.signedValue = byName->number();
       } else if (parseInteger(value, number) &&
-                 field->enum_type()->FindValueByNumber(static_cast<int>(number)) != nullptr) {
+                 field->enum_type()->FindValueByNumber(number) != nullptr) {
         condition.signedValue = number;
       } else {
         valid = false;

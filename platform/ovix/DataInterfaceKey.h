@@ -26,8 +26,10 @@ namespace ovixio {
 //   hold as well.
 // A condition holds when every field of its path is set and the last one equals the value. The
 // path runs through singular message fields to a singular scalar field: an integer (the value
-// in decimal), a bool ("true" or "false"), an enumeration (a value name or number) or a string
-// (the exact text). Floating-point fields cannot be matched.
+// in decimal, within the range of the field's type), a bool ("true" or "false"), an enumeration
+// (a value name, or the number of a value within int32) or a string (the exact text).
+// Floating-point fields cannot be matched. A value that does not fit its field is refused when
+// the key is made.
 //
 // Examples: "sensorResult:uniqueID=7" selects the element of `sensorResult` whose `uniqueID` is
 // 7; "sensor:scannersensor.sensorBase.uniqueID=7/scannersensor" selects the element of `sensor`

@@ -127,8 +127,9 @@ zel::Error parseAndImport(KORImporter& importer, const std::string& fileName,
   if (!context) throw std::bad_alloc();
   // No network, no entity substitution, no DTD loading or defaulted attributes;
   // no XML_PARSE_HUGE, so libxml2's size, depth and amplification limits hold.
-  // Errors are collected in the context instead of being printed.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+  // Errors are collected in the context instead of being printed. The
+  // document is only read, so short texts may be stored compactly.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> document(
       xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()),
                         fileName.c_str(), nullptr, options),

@@ -6,19 +6,41 @@ namespace ovix::pb_objects {
 
 namespace {
 
-// The parent reference that the pose's two parts share.
-std::shared_ptr<IParentReference> partsReference(pb::Pose* pose) {
-  return std::make_shared<MessageParentReference>(pose);
+// The wrapper over part, made anew when the part is another message. A part
+// read through the const accessors may be a default instance; such a wrapper
+// is only handed out as const.
+template <class Wrapper, class Message>
+Wrapper& wrapperOver(std::optional<Wrapper>& wrapper, const Message& part,
+                     const std::shared_ptr<IParentReference>& reference) {
+  if (!wrapper || &wrapper->getTypedMessage() != &part) {
+    wrapper.emplace(const_cast<Message*>(&part), reference);
+  }
+  return *wrapper;
 }
 
 }  // namespace
 
 Pose::Pose(pb::Pose* pose, std::shared_ptr<IParentReference> reference)
     : TObjectMessageBase(pose, std::move(reference)),
-      orientationWrapper(pose->mutable_orientation(), partsReference(pose)),
-      positionWrapper(pose->mutable_position(), orientationWrapper.getParentReference()) {}
+      partsReference(std::make_shared<MessageParentReference>(pose)) {}
 
 Pose::~Pose() = default;
+
+Position& Pose::position() {
+  return wrapperOver(positionWrapper, *getTypedMessage().mutable_position(), partsReference);
+}
+
+const Position& Pose::position() const {
+  return wrapperOver(positionWrapper, getTypedMessage().position(), partsReference);
+}
+
+Orientation& Pose::orientation() {
+  return wrapperOver(orientationWrapper, *getTypedMessage().mutable_orientation(), partsReference);
+}
+
+const Orientation& Pose::orientation() const {
+  return wrapperOver(orientationWrapper, getTypedMessage().orientation(), partsReference);
+}
 
 bool Pose::isEqual(const IComparable& other) const {
   const auto* pose = dynamic_cast<const Pose*>(&other);

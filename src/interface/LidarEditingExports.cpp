@@ -71,7 +71,7 @@ int32_t velorin_lidar_get_max_detectable_objects(velorin_object_t* lidar, int32_
 
 int32_t velorin_lidar_set_max_detectable_objects(velorin_object_t* lidar, int32_t count) {
   return ovix::exceptionToErrorCode(
-      [&] { objectAs<LidarSensor>(lidar).getScannerSensor().set_maxdetectableobjects(count); });
+      [&] { objectAs<LidarSensor>(lidar).mutableScannerSensor().set_maxdetectableobjects(count); });
 }
 
 int32_t velorin_lidar_get_output_size(velorin_object_t* lidar, int32_t* size) {

@@ -26,6 +26,10 @@ void LidarModelKORImporter::encodeModel(zel::EncodedData* encoded) {
 
 void LidarModelKORImporter::importObjectSensors(xmlNode* object) {
   xmlNode* sensors = xmlGetFirstChildNode(object, "Sensors");
+  if (sensors == nullptr) return;
+  // Read once for all the object's sensors.
+  int objectId = 0;
+  const bool hasObjectId = xmlGetProp(object, "UniqueId", &objectId);
   for (xmlNode* sensor = xmlGetFirstChildNode(sensors, "Sensor"); sensor != nullptr;
        sensor = xmlGetNextSimilarNode(sensor)) {
     std::string type;
@@ -34,8 +38,7 @@ void LidarModelKORImporter::importObjectSensors(xmlNode* object) {
 
     pb::LidarSensor* lidar = model_->add_sensor();
     lidar->mutable_scannersensor();
-    int objectId = 0;
-    if (xmlGetProp(object, "UniqueId", &objectId)) {
+    if (hasObjectId) {
       lidar->mutable_scannersensor()->mutable_sensorbase()->set_worldobjectid(objectId);
     }
     importLidarSensor(sensor, lidar);

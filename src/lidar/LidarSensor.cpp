@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lidar/LidarNames.h"
+#include "objectmodel/MessageLifetime.h"
 #include "objectmodel/ParentReference.h"
 #include "ovix/ErrorStorage.h"
 #include "ovix/Experiment.h"
@@ -43,7 +44,10 @@ bool holds(const pb::LidarModel& model, const pb::LidarSensor* lidar) {
 void removeAppended(pb::LidarModel& model, const pb::LidarSensor* appended) {
   auto& sensors = *model.mutable_sensor();
   const int last = sensors.size() - 1;
-  if (last >= 0 && &sensors.Get(last) == appended) sensors.DeleteSubrange(last, 1);
+  if (last >= 0 && &sensors.Get(last) == appended) {
+    ovix::pb_objects::MessageLifetime::end(appended);
+    sensors.DeleteSubrange(last, 1);
+  }
 }
 
 ovix::DirectedPoint3D defaultPositionOn(const WorldObject& worldObject) {
@@ -71,8 +75,7 @@ void setNoDrift(pb::DriftInfo* drift) {
 
 LidarSensor::LidarSensor(pb::LidarSensor* lidar, Experiment* owner,
                          std::shared_ptr<ovix::pb_objects::IParentReference> reference)
-    : TObjectMessageBase(lidar, std::move(reference)),
-      ScannerSensor(lidar->mutable_scannersensor(), owner) {}
+    : TObjectMessageBase(lidar, std::move(reference)), ScannerSensor(owner) {}
 
 LidarSensor::LidarSensor(pb::LidarSensor* lidar, Experiment* owner, pb::LidarModel* model)
     : LidarSensor(lidar, owner,
@@ -81,9 +84,17 @@ LidarSensor::LidarSensor(pb::LidarSensor* lidar, Experiment* owner, pb::LidarMod
 
 LidarSensor::~LidarSensor() = default;
 
+const pb::ScannerSensor& LidarSensor::getScannerSensor() const {
+  return getTypedMessage().scannersensor();
+}
+
+pb::ScannerSensor& LidarSensor::mutableScannerSensor() {
+  return *getTypedMessage().mutable_scannersensor();
+}
+
 void LidarSensor::applyLidarDefaults(const WorldObject& worldObject) {
   const Experiment& owner = worldObject.getExperiment();
-  pb::ScannerSensor& scanner = getScannerSensor();
+  pb::ScannerSensor& scanner = mutableScannerSensor();
   pb::SensorBase& base = *scanner.mutable_sensorbase();
 
   getTypedMessage().set_atmospherictransmittanceperc(99.2862);
@@ -176,7 +187,7 @@ void LidarSensor::attachTo(const WorldObject& worldObject) {
   }
   // Computed before anything changes, so a failure leaves the lidar as it was.
   const ovix::DirectedPoint3D point = defaultPositionOn(worldObject);
-  getScannerSensor().mutable_sensorbase()->set_worldobjectid(worldObject.getUniqueId());
+  mutableScannerSensor().mutable_sensorbase()->set_worldobjectid(worldObject.getUniqueId());
   placeAt(getPose(), point);
 }
 
@@ -233,13 +244,13 @@ void LidarSensor::setRange(double range) {
   if (!(range >= kMinRange && range <= kMaxRange)) {
     throw std::runtime_error("Value must be between 0.01 and 1000.");
   }
-  getScannerSensor().mutable_defaultbeaminfo()->set_range(range);
+  mutableScannerSensor().mutable_defaultbeaminfo()->set_range(range);
 }
 
 double LidarSensor::getBeamAngle() const { return getScannerSensor().defaultbeaminfo().height(); }
 
 void LidarSensor::setBeamAngle(double angle) {
-  pb::ScannerSensor_BeamInfo& beam = *getScannerSensor().mutable_defaultbeaminfo();
+  pb::ScannerSensor_BeamInfo& beam = *mutableScannerSensor().mutable_defaultbeaminfo();
   beam.set_height(angle);
   beam.set_width(angle);
 }

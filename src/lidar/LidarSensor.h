@@ -17,8 +17,9 @@ namespace lidar::pb_objects {
 
 // The object through which the host edits one lidar: a view over a
 // pb::LidarSensor entry of the experiment's lidar model ("ovix/lidarmodel").
-// Constructing it makes the lidar's scannersensor, its sensorBase and the
-// sensorBase's relativePose present.
+// Constructing or reading it changes nothing in the model: the lidar's
+// scannersensor and its parts appear only when something is written into
+// them. Once the lidar is removed, the wrapper is invalid for good.
 class LidarSensor : public ovix::pb_objects::TObjectMessageBase<pb::LidarSensor>,
                     public scannersensor::pb_objects::ScannerSensor,
                     public virtual ovix::pb_objects::IFrequency,
@@ -39,6 +40,10 @@ class LidarSensor : public ovix::pb_objects::TObjectMessageBase<pb::LidarSensor>
   void applyLidarDefaults(const ovix::pb_objects::WorldObject& worldObject);
   // Puts the lidar at its default mounting place on worldObject.
   void applyDefaultSensorPose(const ovix::pb_objects::WorldObject& worldObject);
+
+  // The lidar's scannersensor, as stored or created on demand.
+  const pb::ScannerSensor& getScannerSensor() const override;
+  pb::ScannerSensor& mutableScannerSensor() override;
 
   bool isValid() const override;
   bool isEqual(const ovix::pb_objects::IComparable& other) const override;

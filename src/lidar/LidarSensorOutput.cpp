@@ -18,12 +18,7 @@ LidarSensorOutput::~LidarSensorOutput() = default;
 void LidarSensorOutput::registerDataInterfaces(const ovixio::OvixIOParameters& parameters) {
   if (parameters.getSize() < 2) throw std::runtime_error("Invalid number of parameters given.");
   const std::int32_t id = scannersensor::truncateToInt32(parameters.getValue(0), "unique id");
-  const std::int32_t records =
-      scannersensor::truncateToInt32(parameters.getValue(1), "record count");
-  if (records < 0) {
-    throw std::runtime_error("Invalid parameter value: record count " + std::to_string(records) +
-                             " is negative.");
-  }
+  const std::int32_t records = scannersensor::truncateToRecordCount(parameters.getValue(1));
   int index = -1;
   registerDataInterface(lidar::kLidarResultModelName, replaceValueInString(kResultKeyFormat, id),
                         true, false, &index);

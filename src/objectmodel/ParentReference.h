@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "objectmodel/Api.h"
+#include "objectmodel/MessageLifetime.h"
 
 namespace ovix::pb_objects {
 
@@ -47,13 +48,15 @@ class OVIX_API RepeatedFieldParentReference : public MessageParentReference {
 
   bool hasChild(const google::protobuf::Message* child) override { return indexOf(child) >= 0; }
 
-  // Deletes the element; the elements behind it move up by one. Throws
+  // Deletes the element and ends its lifetime, so no wrapper over it becomes
+  // valid again; the elements behind it move up by one. Throws
   // std::runtime_error when the message is not in the field.
   void removeChild(const google::protobuf::Message* child) override {
     const int index = indexOf(child);
     if (index < 0) {
       throw std::runtime_error("The message cannot be found in its parent repeated field.");
     }
+    MessageLifetime::end(child);
     repeatedField->DeleteSubrange(index, 1);
   }
 

@@ -18,4 +18,13 @@ std::int32_t truncateToInt32(double value, const std::string& what) {
   return static_cast<std::int32_t>(truncated);
 }
 
+std::int32_t truncateToRecordCount(double value) {
+  const std::int32_t records = truncateToInt32(value, "record count");
+  if (records < 0) {
+    throw std::runtime_error("Invalid parameter value: record count " + std::to_string(records) +
+                             " is negative.");
+  }
+  return records;
+}
+
 }  // namespace scannersensor

@@ -9,56 +9,62 @@
 
 namespace scannersensor::pb_objects {
 
-namespace {
-
-pb::Pose* relativePoseOf(pb::ScannerSensor* scannerSensor) {
-  return scannerSensor->mutable_sensorbase()->mutable_relativepose();
-}
-
-}  // namespace
-
-ScannerSensor::ScannerSensor(pb::ScannerSensor* scannerSensor_,
-                             ovix::pb_objects::Experiment* experiment_)
-    : experiment(experiment_),
-      scannerSensor(scannerSensor_),
-      pose(relativePoseOf(scannerSensor_),
-           std::make_shared<ovix::pb_objects::MessageParentReference>(
-               scannerSensor_->mutable_sensorbase())) {}
+ScannerSensor::ScannerSensor(ovix::pb_objects::Experiment* experiment_) : experiment(experiment_) {}
 
 ScannerSensor::~ScannerSensor() = default;
 
-int32_t ScannerSensor::getUniqueId() const { return scannerSensor->sensorbase().uniqueid(); }
+int32_t ScannerSensor::getUniqueId() const { return getScannerSensor().sensorbase().uniqueid(); }
 
 const std::string& ScannerSensor::getUniqueName() const {
-  return scannerSensor->sensorbase().name();
+  return getScannerSensor().sensorbase().name();
 }
 
-const ovix::pb_objects::Pose& ScannerSensor::getPose() const { return pose; }
+ovix::pb_objects::Pose& ScannerSensor::poseOver(const pb::SensorBase& base) const {
+  const pb::Pose& relativePose = base.relativepose();
+  if (!pose || &pose->getTypedMessage() != &relativePose ||
+      pose->getParentReference()->getParentMessage() != &base) {
+    // A default instance when the pose is absent; then only the const getPose
+    // hands it out, so nothing is ever written into it.
+    pose.emplace(const_cast<pb::Pose*>(&relativePose),
+                 std::make_shared<ovix::pb_objects::MessageParentReference>(
+                     const_cast<pb::SensorBase*>(&base)));
+  }
+  return *pose;
+}
 
-ovix::pb_objects::Pose& ScannerSensor::getPose() { return pose; }
+const ovix::pb_objects::Pose& ScannerSensor::getPose() const {
+  return poseOver(getScannerSensor().sensorbase());
+}
+
+ovix::pb_objects::Pose& ScannerSensor::getPose() {
+  pb::SensorBase& base = *mutableScannerSensor().mutable_sensorbase();
+  base.mutable_relativepose();
+  return poseOver(base);
+}
 
 bool ScannerSensor::isAttachedTo(const ovix::pb_objects::WorldObject& worldObject) const {
-  return scannerSensor->sensorbase().worldobjectid() == worldObject.getUniqueId();
+  return getScannerSensor().sensorbase().worldobjectid() == worldObject.getUniqueId();
 }
 
 void ScannerSensor::setName(const std::string& name) {
   std::string allowed = experiment->createUniqueRename(getUniqueName(), name);
-  scannerSensor->mutable_sensorbase()->set_name(std::move(allowed));
+  mutableScannerSensor().mutable_sensorbase()->set_name(std::move(allowed));
 }
 
 int32_t ScannerSensor::getScanCellSize() const {
-  const uint32_t horizontal = static_cast<uint32_t>(scannerSensor->beamcounthorizontal());
-  const uint32_t vertical = static_cast<uint32_t>(scannerSensor->beamcountvertical());
-  switch (scannerSensor->scanpattern()) {
+  const pb::ScannerSensor& settings = getScannerSensor();
+  const uint32_t horizontal = static_cast<uint32_t>(settings.beamcounthorizontal());
+  const uint32_t vertical = static_cast<uint32_t>(settings.beamcountvertical());
+  switch (settings.scanpattern()) {
     case pb::ScannerSensor::scanPatternLine:
     case pb::ScannerSensor::scanPatternArray:
-      if (scannerSensor->scanmanner() == pb::ScannerSensor::scanMannerBeamWise) return 1;
-      if (scannerSensor->scanmanner() == pb::ScannerSensor::scanMannerArrayWise) {
-        if (scannerSensor->scandirection() == pb::ScannerSensor::scanDirectionHorizontal) {
-          return scannerSensor->beamcounthorizontal();
+      if (settings.scanmanner() == pb::ScannerSensor::scanMannerBeamWise) return 1;
+      if (settings.scanmanner() == pb::ScannerSensor::scanMannerArrayWise) {
+        if (settings.scandirection() == pb::ScannerSensor::scanDirectionHorizontal) {
+          return settings.beamcounthorizontal();
         }
-        if (scannerSensor->scandirection() == pb::ScannerSensor::scanDirectionVertical) {
-          return scannerSensor->beamcountvertical();
+        if (settings.scandirection() == pb::ScannerSensor::scanDirectionVertical) {
+          return settings.beamcountvertical();
         }
       }
       break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "objectmodel/ObjectInterfaces.h"
@@ -15,17 +16,25 @@ namespace scannersensor::pb_objects {
 
 // The part of a sensor wrapper that works on the settings every scanner-like
 // sensor shares (a pb::ScannerSensor inside an experiment's data model). A
-// view: it never owns or copies the messages. Constructing it makes the
-// settings' sensorBase and its relativePose present.
+// view: it never owns or copies the messages, and keeps no pointer into them.
+// The concrete sensor finds the settings on each access, so reading changes
+// nothing in the model; a sub-message appears only when something is written.
 class ScannerSensor : public virtual ovix::pb_objects::ISensor {
  public:
-  ScannerSensor(pb::ScannerSensor* scannerSensor, ovix::pb_objects::Experiment* experiment);
+  explicit ScannerSensor(ovix::pb_objects::Experiment* experiment);
   ScannerSensor(const ScannerSensor&) = default;
   ~ScannerSensor() override;
 
+  // The settings as stored; absent parts read as their defaults.
+  virtual const pb::ScannerSensor& getScannerSensor() const = 0;
+  // The settings for a change, created (and marked present) on demand.
+  virtual pb::ScannerSensor& mutableScannerSensor() = 0;
+
   int32_t getUniqueId() const override;
   const std::string& getUniqueName() const override;
+  // The pose relative to the world object; reading it creates nothing.
   const ovix::pb_objects::Pose& getPose() const override;
+  // The pose for a change: makes sensorBase and its relativePose present.
   ovix::pb_objects::Pose& getPose() override;
   bool isAttachedTo(const ovix::pb_objects::WorldObject& worldObject) const override;
   // Takes the name the experiment allows for the requested one.
@@ -35,15 +44,14 @@ class ScannerSensor : public virtual ovix::pb_objects::ISensor {
   // detections). Throws std::runtime_error for a scan setting without one.
   int32_t getScanCellSize() const;
 
-  const pb::ScannerSensor& getScannerSensor() const { return *scannerSensor; }
-  pb::ScannerSensor& getScannerSensor() { return *scannerSensor; }
-
  protected:
   ovix::pb_objects::Experiment* experiment;  // not owned
-  pb::ScannerSensor* scannerSensor;          // not owned
 
  private:
-  ovix::pb_objects::Pose pose;
+  // The pose wrapper over relativePose, made anew when that is another message.
+  ovix::pb_objects::Pose& poseOver(const pb::SensorBase& base) const;
+
+  mutable std::optional<ovix::pb_objects::Pose> pose;
 };
 
 // Scan cells the sensor completes per second; 1.0 for settings it cannot rate.

@@ -19,7 +19,8 @@ struct ComparedField {
   double secondTolerance;
 };
 
-// The compared fields in the order of the test data; Valid and Timestamp are not compared.
+// The compared fields in the order of the test data; Valid and Timestamp are not compared. Each
+// pair is percent of the recorded value, then absolute (see ovix::CompareTestFileIO).
 constexpr ComparedField kComparedFields[] = {
     {"ActiveBeamID", [](const Record& r) { return static_cast<double>(r.ActiveBeamID); }, 0.0001,
      0.0001},
@@ -57,7 +58,7 @@ ScannerSensorReplay::~ScannerSensorReplay() = default;
 std::string ScannerSensorReplay::getClassName() const { return "ScannerSensorReplay"; }
 
 void ScannerSensorReplay::initializeReplayParameters(const ovixio::OvixIOParameters& parameters) {
-  recordCount = scannersensor::truncateToInt32(parameters.getValue(1), "record count");
+  recordCount = scannersensor::truncateToRecordCount(parameters.getValue(1));
 }
 
 void ScannerSensorReplay::captureInputs(const std::vector<void*>& ports) {

@@ -21,8 +21,9 @@ class ScannerSensorReplay : public CaptureReplayDecorator {
   ~ScannerSensorReplay() override;
 
   std::string getClassName() const override;  // "ScannerSensorReplay"
-  // recordCount = value 1 truncated toward zero (std::runtime_error for NaN, infinities or
-  // values outside the int32 range; std::out_of_range with fewer than two values).
+  // recordCount = value 1 truncated toward zero (std::runtime_error for NaN, infinities,
+  // values outside the int32 range and negative counts, as the output IO refuses them;
+  // std::out_of_range with fewer than two values).
   void initializeReplayParameters(const ovixio::OvixIOParameters& parameters) override;
   void captureInputs(const std::vector<void*>& ports) override;
   void replayInputs(const std::vector<void*>& ports) override;

@@ -20,6 +20,13 @@ zel::Error SensorBaseModelKORImporter::importDocument(xmlDoc* document, zel::Enc
     return zel::Error(kNoExperimentNode);
   }
 
+  AttachmentPoints points;
+  documentPoints_ = &points;
+  struct Reset {
+    AttachmentPoints*& target;
+    ~Reset() { target = nullptr; }
+  } reset{documentPoints_};
+
   beginExperimentImport(root);
   importObjectList(root, "Actors", "Actor");
   if (xmlNode* environment = xmlGetFirstChildNode(root, "Environment")) {
@@ -123,17 +130,29 @@ void SensorBaseModelKORImporter::importAttachmentPoint(xmlNode* object, xmlNode*
   if (object == nullptr || object->type != XML_ELEMENT_NODE) return;
   std::string current;
   if (!xmlGetProp(sensor, "CurrentAttachmentPoint", &current)) return;
+  AttachmentPoints single;
+  AttachmentPoints& points = documentPoints_ != nullptr ? *documentPoints_ : single;
+  if (points.object != object) readAttachmentPoints(object, points);
+  const auto found = points.ids.find(current);
+  if (found != points.ids.end()) target->set_attachmentpointid(found->second);
+}
+
+void SensorBaseModelKORImporter::readAttachmentPoints(const xmlNode* object,
+                                                      AttachmentPoints& points) {
+  points.object = nullptr;
+  points.ids.clear();
   xmlNode* ids = xmlGetFirstChildNode(object, "AttachmentPointIds");
   for (xmlNode* item = xmlGetFirstChildNode(ids, "item"); item != nullptr;
        item = xmlGetNextSimilarNode(item)) {
     xmlNode* key = xmlGetFirstChildNode(item, "key");
-    xmlNode* value = xmlGetFirstChildNode(item, "value");
     xmlNode* name = xmlGetFirstChildNode(key, "AttachmentPoint");
     if (name == nullptr) name = xmlGetFirstChildNode(key, "string");
-    if (name != nullptr && XmlUtils::xmlNodeGetContentAsString(name) == current) {
-      target->set_attachmentpointid(sensorbase::toIntOrZero(
-          XmlUtils::xmlNodeGetContentAsString(xmlGetFirstChildNode(value, "int"))));
-      return;
-    }
+    if (name == nullptr) continue;
+    xmlNode* value = xmlGetFirstChildNode(item, "value");
+    // emplace keeps the first item of a name.
+    points.ids.emplace(XmlUtils::xmlNodeGetContentAsString(name),
+                       sensorbase::toIntOrZero(XmlUtils::xmlNodeGetContentAsString(
+                           xmlGetFirstChildNode(value, "int"))));
   }
+  points.object = object;
 }

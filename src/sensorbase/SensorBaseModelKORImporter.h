@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "ovix/KORImporter.h"
 #include "sensorcommon.pb.h"
 
@@ -40,8 +43,22 @@ class SensorBaseModelKORImporter : public ovix::KORImporter {
   // keep their value. Angles are stored in radians.
   void importSensorBase(xmlNode* sensor, pb::SensorBase* target);
   // The id of the sensor's "CurrentAttachmentPoint" among the object's
-  // "AttachmentPointIds"; left as it was when nothing matches.
+  // "AttachmentPointIds"; left as it was when nothing matches. During
+  // importDocument an object's list is read once for all its sensors.
   void importAttachmentPoint(xmlNode* object, xmlNode* sensor, pb::SensorBase* target);
+
+ private:
+  // An object element's attachment points: each name with the id of its first
+  // item in document order.
+  struct AttachmentPoints {
+    const xmlNode* object = nullptr;
+    std::unordered_map<std::string, int> ids;
+  };
+  static void readAttachmentPoints(const xmlNode* object, AttachmentPoints& points);
+
+  // Set only while importDocument runs, when the document's nodes cannot be
+  // freed and their addresses not reused: the points of the object read last.
+  AttachmentPoints* documentPoints_ = nullptr;
 };
 
 namespace sensorbase {

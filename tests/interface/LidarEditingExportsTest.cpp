@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,61 @@
 #include "support/LidarPluginExports.h"
 #include "support/TestExperiment.h"
 #include "velorin/LidarEditing.h"
+
+// Makes address reuse certain, whatever the allocator: while a size is armed,
+// blocks of that size allocated meanwhile are not freed when deleted but handed
+// out again, the last deleted first, by the next allocation of that size.
+namespace recycling {
+namespace {
+
+std::atomic<std::size_t> armedSize{0};
+constexpr int kSlots = 64;
+void* tracked[kSlots];
+int trackedCount = 0;
+void* stash[kSlots];
+int stashCount = 0;
+
+void* allocate(std::size_t size) {
+  const bool armed = size != 0 && size == armedSize.load(std::memory_order_relaxed);
+  if (armed && stashCount > 0) return stash[--stashCount];
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) throw std::bad_alloc();
+  if (armed && trackedCount < kSlots) tracked[trackedCount++] = memory;
+  return memory;
+}
+
+void release(void* memory) {
+  if (memory != nullptr && armedSize.load(std::memory_order_relaxed) != 0 && stashCount < kSlots) {
+    for (int i = 0; i < trackedCount; ++i) {
+      if (tracked[i] == memory) {
+        stash[stashCount++] = memory;
+        return;
+      }
+    }
+  }
+  std::free(memory);
+}
+
+// Arms `size` for the scope; the stashed blocks are freed at its end.
+class Scope {
+ public:
+  explicit Scope(std::size_t size) { armedSize = size; }
+  ~Scope() {
+    armedSize = 0;
+    while (stashCount > 0) std::free(stash[--stashCount]);
+    trackedCount = 0;
+  }
+};
+
+}  // namespace
+}  // namespace recycling
+
+void* operator new(std::size_t size) { return recycling::allocate(size); }
+void* operator new[](std::size_t size) { return recycling::allocate(size); }
+void operator delete(void* memory) noexcept { recycling::release(memory); }
+void operator delete[](void* memory) noexcept { recycling::release(memory); }
+void operator delete(void* memory, std::size_t) noexcept { recycling::release(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { recycling::release(memory); }
 
 namespace {
 
@@ -189,7 +247,7 @@ TEST_F(LidarEditingExportsTest, NullHandlesAndNullOutParametersAreErrorCodes) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_NE(row.call(), ovix::kSuccess);
+    EXPECT_EQ(row.call(), ovix::kInvalidArgument);
     EXPECT_NE(ovix::lastErrorMessage(), "");
   }
   EXPECT_EQ(test_support::lidarModel(*experimentObject).sensor_size(), 1)
@@ -288,6 +346,157 @@ TEST_F(LidarEditingExportsTest, RemovedLidarIsGoneAndItsHandleSaysSo) {
             "Cannot get object of 'lidar::pb_objects::LidarSensor'. Object is no longer valid");
   EXPECT_EQ(range, -1);
   EXPECT_EQ(plugin.velorin_lidar_remove(first), ovix::kRuntimeError);
+}
+
+TEST_F(LidarEditingExportsTest, AHandleOfARemovedLidarStaysInvalidWhenANewOneTakesItsPlace) {
+  velorin_object_t* removed = nullptr;
+  velorin_object_t* listed = nullptr;
+  velorin_object_t* created = nullptr;
+  const pb::LidarSensor* oldAddress = nullptr;
+  {
+    recycling::Scope reuse(sizeof(pb::LidarSensor));
+    removed = createLidar(car);
+    oldAddress = &test_support::lidarModel(*experimentObject).sensor(0);
+    velorin_object_t* list = nullptr;
+    ASSERT_EQ(plugin.velorin_experiment_get_lidar_list(experiment, &list), ovix::kSuccess);
+    keep(list);
+    ASSERT_EQ(velorin_list_get_item(list, 0, &listed), ovix::kSuccess);
+    keep(listed);
+    ASSERT_EQ(plugin.velorin_lidar_remove(removed), ovix::kSuccess);
+    created = createLidar(truck);
+  }
+  const pb::LidarModel& model = test_support::lidarModel(*experimentObject);
+  ASSERT_EQ(model.sensor_size(), 1);
+  ASSERT_EQ(&model.sensor(0), oldAddress) << "the new lidar must sit where the removed one was";
+  const std::string before = model.SerializeAsString();
+
+  const std::string stale =
+      "Cannot get object of 'lidar::pb_objects::LidarSensor'. Object is no longer valid";
+  const Plugin& p = plugin;
+  double value = -1;
+  int32_t number = -1;
+  velorin_pose_t pose{};
+  char name[32] = "";
+  velorin_object_t* copy = nullptr;
+  const struct {
+    const char* name;
+    std::function<int32_t(velorin_object_t*)> call;
+  } rows[] = {
+      {"get range", [&](velorin_object_t* h) { return p.velorin_lidar_get_range(h, &value); }},
+      {"set range", [&](velorin_object_t* h) { return p.velorin_lidar_set_range(h, 5); }},
+      {"get fov", [&](velorin_object_t* h) { return p.velorin_lidar_get_fov(h, &value); }},
+      {"set fov", [&](velorin_object_t* h) { return p.velorin_lidar_set_fov(h, 0.1); }},
+      {"get pose", [&](velorin_object_t* h) { return p.velorin_lidar_get_pose(h, &pose); }},
+      {"get name",
+       [&](velorin_object_t* h) { return p.velorin_lidar_get_name(h, name, sizeof name); }},
+      {"get unique id",
+       [&](velorin_object_t* h) { return p.velorin_lidar_get_unique_id(h, &number); }},
+      {"get max",
+       [&](velorin_object_t* h) { return p.velorin_lidar_get_max_detectable_objects(h, &number); }},
+      {"set max",
+       [&](velorin_object_t* h) { return p.velorin_lidar_set_max_detectable_objects(h, 9); }},
+      {"output size",
+       [&](velorin_object_t* h) { return p.velorin_lidar_get_output_size(h, &number); }},
+      {"beam count",
+       [&](velorin_object_t* h) { return p.velorin_lidar_get_horizontal_beam_count(h, &number); }},
+      {"attach",
+       [&](velorin_object_t* h) { return p.velorin_lidar_attach_to_worldobject(h, car); }},
+      {"copy",
+       [&](velorin_object_t* h) { return p.velorin_lidar_copy_to_worldobject(h, car, &copy); }},
+      {"remove", [&](velorin_object_t* h) { return p.velorin_lidar_remove(h); }},
+  };
+  for (velorin_object_t* handle : {removed, listed}) {
+    SCOPED_TRACE(handle == removed ? "created handle" : "list item handle");
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      EXPECT_EQ(row.call(handle), ovix::kRuntimeError);
+      EXPECT_EQ(ovix::lastErrorMessage(), stale);
+    }
+  }
+  EXPECT_EQ(model.SerializeAsString(), before) << "the new lidar is untouched";
+  EXPECT_EQ(value, -1);
+  EXPECT_EQ(number, -1);
+  EXPECT_EQ(copy, nullptr);
+  EXPECT_EQ(nameOf(created), "Lidar_1") << "the new lidar's own handle works";
+}
+
+TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
+  // Lidars as a file may hold them: nothing at all, settings without a pose,
+  // a pose without an orientation, one without a position; and one made
+  // through the plug-in.
+  pb::LidarModel& model = test_support::lidarModel(*experimentObject);
+  model.add_sensor();
+  pb::SensorBase* base = model.add_sensor()->mutable_scannersensor()->mutable_sensorbase();
+  base->set_name("NoPose");
+  base->set_worldobjectid(carId);
+  model.add_sensor()
+      ->mutable_scannersensor()
+      ->mutable_sensorbase()
+      ->mutable_relativepose()
+      ->mutable_position()
+      ->set_x(1);
+  model.add_sensor()
+      ->mutable_scannersensor()
+      ->mutable_sensorbase()
+      ->mutable_relativepose()
+      ->mutable_orientation()
+      ->set_yaw(1);
+  createLidar(car);
+
+  const Plugin& p = plugin;
+  double value = 0;
+  int32_t number = 0;
+  velorin_pose_t pose{};
+  char name[32] = "";
+  velorin_object_t* out = nullptr;
+  const struct {
+    const char* name;
+    std::function<void(velorin_object_t*)> call;
+  } reads[] = {
+      {"get range", [&](velorin_object_t* h) { p.velorin_lidar_get_range(h, &value); }},
+      {"get fov", [&](velorin_object_t* h) { p.velorin_lidar_get_fov(h, &value); }},
+      {"get pose", [&](velorin_object_t* h) { p.velorin_lidar_get_pose(h, &pose); }},
+      {"get name", [&](velorin_object_t* h) { p.velorin_lidar_get_name(h, name, sizeof name); }},
+      {"get unique id", [&](velorin_object_t* h) { p.velorin_lidar_get_unique_id(h, &number); }},
+      {"get max",
+       [&](velorin_object_t* h) { p.velorin_lidar_get_max_detectable_objects(h, &number); }},
+      {"output size", [&](velorin_object_t* h) { p.velorin_lidar_get_output_size(h, &number); }},
+      {"horizontal beams",
+       [&](velorin_object_t* h) { p.velorin_lidar_get_horizontal_beam_count(h, &number); }},
+      {"vertical beams",
+       [&](velorin_object_t* h) { p.velorin_lidar_get_vertical_beam_count(h, &number); }},
+      {"experiment list",
+       [&](velorin_object_t*) {
+         if (p.velorin_experiment_get_lidar_list(experiment, &out) == 0) keep(out);
+       }},
+      {"attached list",
+       [&](velorin_object_t*) {
+         if (p.velorin_worldobject_get_attached_lidar_list(car, &out) == 0) keep(out);
+       }},
+  };
+
+  const std::string before = model.SerializeAsString();
+  velorin_object_t* list = nullptr;
+  ASSERT_EQ(plugin.velorin_experiment_get_lidar_list(experiment, &list), ovix::kSuccess);
+  keep(list);
+  EXPECT_EQ(model.SerializeAsString(), before) << "listing";
+  for (int32_t index = 0; index < 5; ++index) {
+    SCOPED_TRACE(index);
+    velorin_object_t* item = nullptr;
+    ASSERT_EQ(velorin_list_get_item(list, index, &item), ovix::kSuccess);
+    keep(item);
+    for (const auto& read : reads) {
+      SCOPED_TRACE(read.name);
+      read.call(item);
+      EXPECT_EQ(model.SerializeAsString(), before);
+    }
+  }
+  // Writing still creates what it writes into.
+  velorin_object_t* bare = nullptr;
+  ASSERT_EQ(velorin_list_get_item(list, 0, &bare), ovix::kSuccess);
+  keep(bare);
+  ASSERT_EQ(plugin.velorin_lidar_set_range(bare, 5), ovix::kSuccess);
+  EXPECT_EQ(model.sensor(0).scannersensor().defaultbeaminfo().range(), 5);
 }
 
 TEST_F(LidarEditingExportsTest, AttachAndCopyWithinAndAcrossExperiments) {

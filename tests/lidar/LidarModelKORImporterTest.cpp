@@ -496,6 +496,46 @@ TEST(LidarModelKORImporterTest, FailedImportLeavesEncodedDataUntouched) {
   }
 }
 
+TEST(LidarModelKORImporterTest, EachLidarTakesItsAttachmentPointFromItsOwnObject) {
+  auto points = [](const std::string& items) {
+    return "<AttachmentPointIds>" + items + "</AttachmentPointIds>";
+  };
+  auto point = [](const std::string& name, int id) {
+    return "<item><key><string>" + name + "</string></key><value><int>" + std::to_string(id) +
+           "</int></value></item>";
+  };
+  auto lidar = [](const std::string& at) {
+    return "<Sensor type=\"LidarSensor\" CurrentAttachmentPoint=\"" + at + "\"/>";
+  };
+  const std::string text =
+      "<Experiment><Actors>"
+      "<Actor>" +
+      points(point("Roof", 3) + point("Front", 7) + point("Front", 99)) + "<Sensors>" +
+      lidar("Front") + lidar("Roof") + lidar("Rear") + lidar("Front") +
+      "</Sensors></Actor>"
+      "<Actor><Sensors>" +
+      lidar("Front") +
+      "</Sensors></Actor>"
+      "<Actor>" +
+      points(point("Front", 5)) + "<Sensors>" + lidar("Front") + lidar("Roof") +
+      "</Sensors></Actor>"
+      "</Actors></Experiment>";
+  LidarModelKORImporter importer;
+  zel::EncodedData encoded;
+  const zel::Error error = importText(importer, text, &encoded);
+  ASSERT_EQ(error.getCode(), 0) << error.getMessage();
+  // 0: no attachment point.
+  const std::vector<int> expected = {7, 3, 0, 7, 0, 5, 0};
+  ASSERT_EQ(importer.model().sensor_size(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const pb::SensorBase& base =
+        importer.model().sensor(static_cast<int>(i)).scannersensor().sensorbase();
+    EXPECT_EQ(base.has_attachmentpointid(), expected[i] != 0);
+    EXPECT_EQ(base.attachmentpointid(), expected[i]);
+  }
+}
+
 TEST(LidarModelKORImporterTest, EveryImportStartsFromAnEmptyModel) {
   LidarModelKORImporter importer;
   zel::EncodedData encoded;

@@ -160,7 +160,7 @@ TEST_F(LidarSensorTest, BeamAngleSetsHeightAndWidth) {
 
 TEST_F(LidarSensorTest, FrequencyIsTheRoundedEffectiveFrequency) {
   auto lidar = lidar::pb_objects::createLidarSensor(car);
-  pb::ScannerSensor& settings = lidar->getScannerSensor();
+  pb::ScannerSensor& settings = lidar->mutableScannerSensor();
   const struct {
     const char* name;
     pb::ScannerSensor::ScanPattern pattern;
@@ -306,14 +306,22 @@ TEST_F(LidarSensorTest, ListsFollowTheModelOrder) {
   EXPECT_EQ(dynamic_cast<LidarSensor&>(*onTruck[1]).getUniqueName(), "Lidar_4");
 }
 
-TEST(LidarWrapper, WrappingMakesTheScannerSettingsPresent) {
+TEST(LidarWrapper, WrappingAndReadingLeaveTheLidarAsItWas) {
   pb::LidarModel model;
   pb::LidarSensor* bare = model.add_sensor();
   LidarSensor lidar(bare, nullptr, &model);
-  EXPECT_TRUE(bare->has_scannersensor());
-  EXPECT_TRUE(bare->scannersensor().has_sensorbase());
-  EXPECT_TRUE(bare->scannersensor().sensorbase().has_relativepose());
-  EXPECT_TRUE(lidar.isValid());
+  const LidarSensor& reader = lidar;
+  EXPECT_TRUE(reader.isValid());
+  EXPECT_EQ(reader.getPose().position().z(), 0);
+  EXPECT_EQ(reader.getRange(), 0);
+  EXPECT_EQ(reader.getBeamAngle(), 0);
+  EXPECT_EQ(reader.getFrequency(), 1);
+  EXPECT_EQ(reader.getUniqueName(), "");
+  EXPECT_FALSE(bare->has_scannersensor());
+
+  lidar.setRange(5);
+  EXPECT_EQ(bare->scannersensor().defaultbeaminfo().range(), 5);
+  EXPECT_FALSE(bare->scannersensor().has_sensorbase());
 }
 
 }  // namespace

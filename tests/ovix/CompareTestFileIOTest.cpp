@@ -109,19 +109,25 @@ TEST(CompareTestFileIO, ReportsEveryKindOfMismatch) {
             "step 2 was recorded but not run\n");
 }
 
-TEST(CompareTestFileIO, FirstToleranceIsAbsoluteSecondIsRelative) {
+TEST(CompareTestFileIO, FirstToleranceIsPercentOfTheRecordedValueSecondIsAbsolute) {
   const struct {
-    double recorded, actual, absolute, relative;
+    double recorded, actual, percent, absolute;
     bool matches;
   } rows[] = {
       {10, 10, 0, 0, true},
-      {10, 10.0005, 0.001, 0, true},
-      {10, 10.002, 0.001, 0, false},
-      {100, 100.5, 0, 0.01, true},  // within 1 % of the recorded value
-      {100, 102, 0, 0.01, false},
-      {-100, -100.5, 0, 0.01, true},
-      {0, 1e-9, 0, 0.5, false},  // relative to a recorded 0 allows nothing
-      {0, 1e-9, 1e-6, 0.5, true},
+      {10, 10.0005, 0, 0.001, true},
+      {10, 10.002, 0, 0.001, false},
+      {100, 100.5, 1, 0, true},  // within 1 % of the recorded value
+      {100, 102, 1, 0, false},
+      {-100, -100.5, 1, 0, true},
+      {100, 100.5, 0.01, 0, false},  // a percentage, not a fraction: 0.01 % is 0.01
+      {100, 100.009, 0.01, 0, true},
+      {0.5, 0.55, 1, 0.01, false},  // 0.05 lies beyond both 1 % (0.005) and 0.01
+      {0.5, 0.505, 1, 0.01, true},
+      {0.5, 0.509, 1, 0.01, true},  // within the absolute one only
+      {2000, 2019, 1, 0.01, true},  // within the relative one only
+      {0, 1e-9, 50, 0, false},      // relative to a recorded 0 allows nothing
+      {0, 1e-9, 50, 1e-6, true},
       {kNaN, kNaN, 0, 0, true},
       {kNaN, 1, 1e9, 1e9, false},
       {1, kNaN, 1e9, 1e9, false},
@@ -131,7 +137,7 @@ TEST(CompareTestFileIO, FirstToleranceIsAbsoluteSecondIsRelative) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.recorded) + " vs " + std::to_string(row.actual));
     EXPECT_EQ(
-        CompareTestFileIO::withinTolerance(row.recorded, row.actual, row.absolute, row.relative),
+        CompareTestFileIO::withinTolerance(row.recorded, row.actual, row.percent, row.absolute),
         row.matches);
   }
 }

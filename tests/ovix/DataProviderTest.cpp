@@ -104,29 +104,40 @@ TEST_F(DataProviderTest, MatchesStringBoolAndEnumerationFields) {
 }
 
 TEST_F(DataProviderTest, RefusesKeysThatDoNotFitTheDataObject) {
-  const char* keys[] = {
-      "",
-      "sensorResult",                             // repeated field without a condition
-      "noSuchField:uniqueID=1",                   // unknown field
-      "sensorResult:uniqueID",                    // condition without "="
-      "sensorResult:uniqueID=seven",              // not a number
-      "sensorResult:uniqueID=2147483648",         // outside int32
-      "sensorResult:noSuchField=1",               // unknown condition field
-      "sensorResult:simulationTime=1",            // condition ends on a message
-      "sensorResult:simulationTime.timestamp=1",  // floating-point condition
-      "sensorResult:name.length=1",               // path goes past a scalar
-      "sensorResult:beamResult.beamID=1",         // repeated field in a condition
-      "sensorResult:uniqueID=7/name",             // step into a scalar field
+  const struct {
+    const std::string& group;
+    const char* key;
+  } rows[] = {
+      {kResults, ""},
+      {kResults, "sensorResult"},                             // repeated field without a condition
+      {kResults, "noSuchField:uniqueID=1"},                   // unknown field
+      {kResults, "sensorResult:uniqueID"},                    // condition without "="
+      {kResults, "sensorResult:uniqueID=seven"},              // not a number
+      {kResults, "sensorResult:uniqueID=2147483648"},         // outside int32
+      {kResults, "sensorResult:uniqueID=4294967300"},         // outside int32, 4 modulo 2^32
+      {kResults, "sensorResult:noSuchField=1"},               // unknown condition field
+      {kResults, "sensorResult:simulationTime=1"},            // condition ends on a message
+      {kResults, "sensorResult:simulationTime.timestamp=1"},  // floating-point condition
+      {kResults, "sensorResult:name.length=1"},               // path goes past a scalar
+      {kResults, "sensorResult:beamResult.beamID=1"},         // repeated field in a condition
+      {kResults, "sensorResult:uniqueID=7/name"},             // step into a scalar field
+      // An enumeration number outside int32 whose low 32 bits name a value (4: matrix).
+      {kLidars, "sensor:scannersensor.scanPattern=4294967300/scannersensor"},
+      {kLidars, "sensor:scannersensor.scanPattern=-4294967292/scannersensor"},
+      {kLidars, "sensor:scannersensor.scanPattern=9/scannersensor"},  // no such value
+      {kLidars, "sensor:scannersensor.overrideBeams=1/scannersensor"},
   };
-  for (const char* key : keys) {
-    SCOPED_TRACE(key);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    const std::string type =
+        row.group == kResults ? "pb.ScannerSensorResultModel" : "pb.LidarModel";
     try {
-      provider.openInterface(kResults, key, true, false);
+      provider.openInterface(row.group, row.key, true, false);
       ADD_FAILURE() << "key accepted";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what())
-                    .rfind("Invalid data-interface key '" + std::string(key) +
-                               "' for 'pb.ScannerSensorResultModel': ",
+                    .rfind("Invalid data-interface key '" + std::string(row.key) + "' for '" +
+                               type + "': ",
                            0),
                 0u)
           << error.what();
@@ -217,6 +228,27 @@ TEST_F(DataProviderTest, ReadsFollowEveryKindOfChange) {
   provider.write(other, otherResult.SerializeAsString());
   EXPECT_EQ(readAs<pb::ScannerSensorResult>(byId).beamresult(0).beamid(), 3);
   EXPECT_EQ(results().sensorresult(2).name(), "");
+}
+
+TEST_F(DataProviderTest, AWriteInsideOrAroundKeptBytesIsSeenByTheOtherKey) {
+  const DataInterface lidar =
+      provider.openInterface(kLidars, "sensor:scannersensor.sensorBase.uniqueID=21", true, true);
+  const DataInterface settings = provider.openInterface(kLidars, sensorKey(21), true, true);
+  pb::LidarSensor written = lidars().sensor(0);
+  written.mutable_scannersensor()->set_beamcountvertical(5);
+  provider.write(lidar, written.SerializeAsString());  // keeps the bytes of the whole lidar
+
+  // Nested write, then a read of the enclosing message.
+  pb::ScannerSensor nested = written.scannersensor();
+  nested.set_beamcountvertical(6);
+  provider.write(settings, nested.SerializeAsString());  // keeps the bytes of its settings
+  EXPECT_EQ(readAs<pb::LidarSensor>(lidar).scannersensor().beamcountvertical(), 6);
+
+  // Enclosing write, then a read of the nested message.
+  written.mutable_scannersensor()->set_beamcountvertical(7);
+  provider.write(lidar, written.SerializeAsString());
+  EXPECT_EQ(readAs<pb::ScannerSensor>(settings).beamcountvertical(), 7);
+  EXPECT_EQ(lidars().sensor(0).scannersensor().beamcountvertical(), 7);
 }
 
 TEST_F(DataProviderTest, RefusesADataObjectNameTwice) {

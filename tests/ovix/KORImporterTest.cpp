@@ -418,6 +418,12 @@ TEST_F(ParseOrientation, StoresDegreesAsRadians) {
   EXPECT_TRUE(orientation.has_yaw());
   EXPECT_EQ(orientation.yaw(), 0);
 
+  // Multiplied first: 33 / 180 * pi would give 0.5759586531581287, one bit less.
+  ovix::parseOrientation(element("<Orientation roll='33' pitch='33' yaw='33'/>"), &orientation);
+  EXPECT_EQ(orientation.roll(), 0.5759586531581288);
+  EXPECT_EQ(orientation.pitch(), 0.5759586531581288);
+  EXPECT_EQ(orientation.yaw(), 0.5759586531581288);
+
   for (const char* bad :
        {"<Orientation roll='x'/>", "<Orientation pitch='1,5'/>", "<Orientation yaw='nan'/>"}) {
     SCOPED_TRACE(bad);

@@ -354,27 +354,64 @@ TEST(ScannerSensorModelKORImporterTest, ConvertsAngularDriftButNotRangeDrift) {
   }
 }
 
-TEST(ScannerSensorModelKORImporterTest, SensorWithoutAttributesHasOnlyTheAlwaysPresentParts) {
-  pb::ScannerSensor expected;
-  expected.mutable_sensorbase();
-  pb::ScannerSensor::FieldOfView* fieldOfView = expected.mutable_fieldofview();
+// What a sensor element without attributes imports to.
+pb::ScannerSensor alwaysPresentParts() {
+  pb::ScannerSensor parts;
+  parts.mutable_sensorbase();
+  pb::ScannerSensor::FieldOfView* fieldOfView = parts.mutable_fieldofview();
   fieldOfView->set_fovazimuthl(0);
   fieldOfView->set_fovazimuthr(0);
   fieldOfView->set_fovelevationb(0);
   fieldOfView->set_fovelevationt(0);
-  expected.mutable_driftazimuth();
-  expected.mutable_driftelevation();
-  expected.mutable_driftrange();
-  expected.mutable_noiseazimuthillumination();
-  expected.mutable_noiseelevationillumination();
-  expected.mutable_noiseazimuthreflection();
-  expected.mutable_noiseelevationreflection();
-  expected.mutable_noiserangereflection();
+  parts.mutable_driftazimuth();
+  parts.mutable_driftelevation();
+  parts.mutable_driftrange();
+  parts.mutable_noiseazimuthillumination();
+  parts.mutable_noiseelevationillumination();
+  parts.mutable_noiseazimuthreflection();
+  parts.mutable_noiseelevationreflection();
+  parts.mutable_noiserangereflection();
+  return parts;
+}
+
+TEST(ScannerSensorModelKORImporterTest, SensorWithoutAttributesHasOnlyTheAlwaysPresentParts) {
+  pb::ScannerSensor expected = alwaysPresentParts();
   expectEqualMessages(importSensor(""), expected);
 
   // Any one of the beam attributes creates the default beam, and only its field.
   expected.mutable_defaultbeaminfo()->set_range(80);
   expectEqualMessages(importSensor("BeamLength=\"80\""), expected);
+}
+
+TEST(ScannerSensorModelKORImporterTest, OutputFlagsAreStoredAsTheFileSays) {
+  // At this level nothing overrides them (the lidar level does).
+  using Set = std::function<void(pb::ScannerSensor&, bool)>;
+  const struct {
+    const char* attribute;
+    Set set;
+  } rows[] = {
+      {"BeamWidthsIncludedInFieldOfView",
+       [](pb::ScannerSensor& s, bool v) { s.set_beamwidthsincludedinfieldofview(v); }},
+      {"ReportClosestObjectFirst",
+       [](pb::ScannerSensor& s, bool v) { s.set_reportclosestobjectfirst(v); }},
+      {"CoherentSystem", [](pb::ScannerSensor& s, bool v) { s.set_computedopplervelocity(v); }},
+      {"ORMPorts",
+       [](pb::ScannerSensor& s, bool v) {
+         s.set_computeincidenceangle(v);
+         s.set_computeenergyflux(v);
+       }},
+      {"ORMFiltered", [](pb::ScannerSensor& s, bool v) { s.set_ormfiltered(v); }},
+  };
+  for (const auto& row : rows) {
+    for (const bool value : {true, false}) {
+      SCOPED_TRACE(std::string(row.attribute) + (value ? " true" : " false"));
+      pb::ScannerSensor expected = alwaysPresentParts();
+      row.set(expected, value);
+      expectEqualMessages(
+          importSensor(std::string(row.attribute) + "=\"" + (value ? "True" : "false") + "\""),
+          expected);
+    }
+  }
 }
 
 TEST(ScannerSensorModelKORImporterTest, ImportsDetectionInformationOfObjectsWithAnId) {

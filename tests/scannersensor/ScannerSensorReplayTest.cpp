@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -111,24 +113,117 @@ TEST_F(ScannerSensorReplayTest, ClearedRecordsGiveOnlyTheTimeStamp) {
             (std::vector<std::string>{"velorin-test-data 1", "step 0"}));
 }
 
-TEST_F(ScannerSensorReplayTest, ComparesEachFieldWithItsOwnTolerances) {
-  records[0] = validRecord();
-  runOneStep(dir.file("run.txt"), false);
+TEST_F(ScannerSensorReplayTest, AnAngleChangeOfAFewHundredthsOfARadianIsReported) {
+  records[0] = validRecord();  // Theta 0.5 rad
+  const std::string path = dir.file("run.txt");
+  runOneStep(path, false);
+  const struct {
+    double change;
+    bool reported;
+  } rows[] = {{0.05, true}, {-0.05, true}, {0.005, false}, {-0.005, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    replay::CompareTestReport compared;
+    records[0].Theta = 0.5 + row.change;
+    decorator.initializeCompareTest(path, true, &compared);
+    decorator.update(ports);
+    decorator.finalize();
+    EXPECT_EQ(compared.getMismatches().size(), row.reported ? 1u : 0u) << compared.toString();
+  }
+}
 
-  // Within the field's tolerances: DopplerVelocity by 0.09 (absolute 0.1), Theta by 0.9
-  // (absolute 1.0), EnergyLoss by 9 (relative 0.01 of 999). Beyond: Range by 0.2 (0.001 both)
-  // and TargetTypeID by 1.
-  records[0].DopplerVelocity += 0.09;
-  records[0].Theta += 0.9;
-  records[0].EnergyLoss += 9;
-  records[0].Range += 0.2;
-  records[0].TargetTypeID += 1;
-  runOneStep(dir.file("run.txt"), true);
+// Each compared field of the record with its tolerance pair: percent of the recorded value,
+// then absolute.
+struct ToleratedField {
+  const char* name;
+  std::size_t offset;
+  bool isUnsigned;  // a uint32 field; the others are doubles
+  double percent;
+  double absolute;
+};
 
-  ASSERT_EQ(report.getMismatches().size(), 2u) << report.toString();
-  EXPECT_EQ(report.getMismatches()[0].name, "Out[0].Range");
-  EXPECT_EQ(report.getMismatches()[1].name, "Out[0].TargetTypeID");
-  EXPECT_EQ(report.getComparedValueCount(), 16u);
+#define VELORIN_DOUBLE_FIELD(name, percent, absolute) \
+  { #name, offsetof(Record, name), false, percent, absolute }
+#define VELORIN_UNSIGNED_FIELD(name, percent, absolute) \
+  { #name, offsetof(Record, name), true, percent, absolute }
+
+const ToleratedField kToleratedFields[] = {
+    VELORIN_UNSIGNED_FIELD(ActiveBeamID, 0.0001, 0.0001),
+    VELORIN_DOUBLE_FIELD(Range, 0.001, 0.001),
+    VELORIN_DOUBLE_FIELD(DopplerVelocity, 0.1, 0.05),
+    VELORIN_DOUBLE_FIELD(Theta, 1.0, 0.01),
+    VELORIN_DOUBLE_FIELD(Phi, 1.0, 0.01),
+    VELORIN_UNSIGNED_FIELD(TargetID, 0.0001, 0.0001),
+    VELORIN_UNSIGNED_FIELD(TargetTypeID, 0.0001, 0.0001),
+    VELORIN_DOUBLE_FIELD(EnergyLoss, 0.01, 0.01),
+    VELORIN_DOUBLE_FIELD(Alpha, 1.0, 0.01),
+    VELORIN_DOUBLE_FIELD(Beta, 1.0, 0.01),
+    VELORIN_DOUBLE_FIELD(DopplerVelocityTranslationX, 0.0001, 0.0001),
+    VELORIN_DOUBLE_FIELD(DopplerVelocityTranslationY, 0.0001, 0.0001),
+    VELORIN_DOUBLE_FIELD(DopplerVelocityTranslationZ, 0.0001, 0.0001),
+    VELORIN_DOUBLE_FIELD(DopplerVelocityRotationX, 0.01, 0.01),
+    VELORIN_DOUBLE_FIELD(DopplerVelocityRotationY, 0.01, 0.01),
+    VELORIN_DOUBLE_FIELD(DopplerVelocityRotationZ, 0.01, 0.01),
+};
+
+#undef VELORIN_DOUBLE_FIELD
+#undef VELORIN_UNSIGNED_FIELD
+
+void setField(Record& record, const ToleratedField& field, double value) {
+  auto* bytes = reinterpret_cast<unsigned char*>(&record) + field.offset;
+  if (field.isUnsigned) {
+    const auto number = static_cast<std::uint32_t>(value);
+    std::memcpy(bytes, &number, sizeof number);
+  } else {
+    std::memcpy(bytes, &value, sizeof value);
+  }
+}
+
+TEST_F(ScannerSensorReplayTest, EachFieldMatchesWithinItsOwnPairOfTolerances) {
+  // Per field two recorded values: a small one, where the absolute tolerance is ten times the
+  // relative one and decides, and a large one, where the relative tolerance is ten times the
+  // absolute one and decides. Just inside the deciding tolerance matches, just beyond does not.
+  // A uint32 field changes by whole numbers only: by 1 from a small value, and by hundreds
+  // from 10^9, where its relative tolerance is 1000.
+  const std::string path = dir.file("run.txt");
+  for (const ToleratedField& field : kToleratedFields) {
+    SCOPED_TRACE(field.name);
+    const double small = field.isUnsigned ? 10 : 10 * field.absolute / field.percent;
+    const double large = field.isUnsigned ? 1e9 : 1000 * field.absolute / field.percent;
+    const double absolute = field.absolute;
+    const double relative = large * field.percent / 100;
+    struct Probe {
+      double recorded, actual;
+      bool matches;
+    };
+    std::vector<Probe> probes{{large, large + 0.95 * relative, true},
+                              {large, large - 1.2 * relative, false}};
+    if (field.isUnsigned) {
+      probes.push_back({small, small + 1, false});
+    } else {
+      probes.push_back({small, small - 0.95 * absolute, true});
+      probes.push_back({small, small + 1.2 * absolute, false});
+    }
+    for (const Probe& probe : probes) {
+      SCOPED_TRACE(std::to_string(probe.recorded) + " recorded, " + std::to_string(probe.actual) +
+                   " compared");
+      records[0] = validRecord();
+      setField(records[0], field, probe.recorded);
+      runOneStep(path, false);
+      replay::CompareTestReport compared;
+      setField(records[0], field, probe.actual);
+      decorator.initializeCompareTest(path, true, &compared);
+      decorator.update(ports);
+      decorator.finalize();
+      EXPECT_EQ(compared.getComparedValueCount(), 16u);
+      if (probe.matches) {
+        EXPECT_TRUE(compared.passed()) << compared.toString();
+      } else {
+        ASSERT_EQ(compared.getMismatches().size(), 1u) << compared.toString();
+        EXPECT_EQ(compared.getMismatches()[0].name, std::string("Out[0].") + field.name);
+      }
+    }
+  }
 }
 
 TEST_F(ScannerSensorReplayTest, RecordCountFromTheParameters) {
@@ -144,15 +239,29 @@ TEST_F(ScannerSensorReplayTest, RecordCountFromTheParameters) {
     decorator.initializeReplayParameters(parameters);
     EXPECT_EQ(decorator.getRecordCount(), row.expected);
   }
-  const double refused[] = {std::numeric_limits<double>::quiet_NaN(),
+  const double refused[] = {-1,
+                            -2147483648.0,
+                            std::numeric_limits<double>::quiet_NaN(),
                             std::numeric_limits<double>::infinity(),
-                            -std::numeric_limits<double>::infinity(), 2147483648.0, -2147483649.0};
+                            -std::numeric_limits<double>::infinity(),
+                            2147483648.0,
+                            -2147483649.0};
   for (double value : refused) {
     SCOPED_TRACE(value);
     ovixio::OvixIOParameters parameters;
     parameters.addValue(1);
     parameters.addValue(value);
     EXPECT_THROW(decorator.initializeReplayParameters(parameters), std::runtime_error);
+  }
+  ovixio::OvixIOParameters negative;
+  negative.addValue(1);
+  negative.addValue(-1.5);
+  try {
+    decorator.initializeReplayParameters(negative);
+    ADD_FAILURE() << "negative record count accepted";
+  } catch (const std::runtime_error& error) {
+    // The output IO's text for the same parameter.
+    EXPECT_STREQ(error.what(), "Invalid parameter value: record count -1 is negative.");
   }
   ovixio::OvixIOParameters onlyId;
   onlyId.addValue(1);

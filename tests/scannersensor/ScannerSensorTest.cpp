@@ -16,11 +16,14 @@ using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 using Settings = pb::ScannerSensor;
 
-// The smallest concrete sensor: the scanner part with the sensor-kind hooks
-// left empty.
+// The smallest concrete sensor: the scanner part over settings of its own, with
+// the sensor-kind hooks left empty.
 class TestSensor : public ScannerSensor {
  public:
-  using ScannerSensor::ScannerSensor;
+  TestSensor(Settings* settings, ovix::pb_objects::Experiment* owner)
+      : ScannerSensor(owner), settings_(settings) {}
+  const Settings& getScannerSensor() const override { return *settings_; }
+  Settings& mutableScannerSensor() override { return *settings_; }
   bool isValid() const override { return true; }
   void remove() override {}
   void attachTo(const ovix::pb_objects::WorldObject&) override {}
@@ -33,6 +36,9 @@ class TestSensor : public ScannerSensor {
   std::unique_ptr<ovix::pb_objects::ISensor> clone() const override {
     return std::make_unique<TestSensor>(*this);
   }
+
+ private:
+  Settings* settings_;
 };
 
 TEST(ScanRules, CellSizeAndEffectiveFrequencyFollowTheScanSettings) {
@@ -88,14 +94,38 @@ TEST(ScanRules, CellSizeAndEffectiveFrequencyFollowTheScanSettings) {
   }
 }
 
-TEST(ScannerSensor, WrappingMakesTheSensorBaseAndPosePresent) {
+TEST(ScannerSensor, ReadingCreatesNothingAndWritingCreatesWhatItWrites) {
   Settings settings;
   TestSensor sensor(&settings, nullptr);
-  EXPECT_TRUE(settings.has_sensorbase());
-  EXPECT_TRUE(settings.sensorbase().has_relativepose());
+  const TestSensor& reader = sensor;
+  EXPECT_EQ(reader.getPose().position().x(), 0);
+  EXPECT_EQ(reader.getPose().orientation().yaw(), 0);
+  EXPECT_EQ(reader.getUniqueName(), "");
+  EXPECT_EQ(reader.getUniqueId(), 0);
+  EXPECT_EQ(settings.ByteSizeLong(), 0u) << settings.ShortDebugString();
+
   sensor.getPose().position().set(1, 2, 3);
   EXPECT_EQ(settings.sensorbase().relativepose().position().y(), 2);
-  EXPECT_EQ(&std::as_const(sensor).getPose(), &sensor.getPose());
+  EXPECT_FALSE(settings.sensorbase().relativepose().has_orientation());
+  EXPECT_EQ(reader.getPose().position().z(), 3);
+  EXPECT_EQ(&reader.getPose(), &sensor.getPose());
+}
+
+TEST(ScannerSensor, PoseFollowsAReplacedSensorBase) {
+  Settings settings;
+  settings.mutable_sensorbase()->mutable_relativepose()->mutable_position()->set_x(1);
+  TestSensor sensor(&settings, nullptr);
+  EXPECT_EQ(std::as_const(sensor).getPose().position().x(), 1);
+  // Replacing the settings frees the old sensor base and its pose; the next
+  // access must reach the new ones, not the freed ones.
+  Settings replacement;
+  replacement.mutable_sensorbase()->mutable_relativepose()->mutable_position()->set_x(2);
+  settings = replacement;
+  settings.clear_sensorbase();
+  settings.mutable_sensorbase()->mutable_relativepose()->mutable_position()->set_x(3);
+  EXPECT_EQ(std::as_const(sensor).getPose().position().x(), 3);
+  sensor.getPose().orientation().set(0, 0, 4);
+  EXPECT_EQ(settings.sensorbase().relativepose().orientation().yaw(), 4);
 }
 
 TEST(ScannerSensor, ReadsIdentityAndAttachmentFromTheSensorBase) {

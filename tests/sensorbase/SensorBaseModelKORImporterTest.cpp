@@ -271,6 +271,9 @@ TEST_F(ImportSensorBase, ConvertsDegreesByTimesPiThenDividedBy180) {
   importer_.importSensorBase(sensor(R"(FovAzimuth="90" FovElevation="0.1")"), &target);
   EXPECT_EQ(target.fovazimuth(), 1.5707963267948966);
   EXPECT_EQ(target.fovelevation(), 0.1 * 3.141592653589793 / 180);
+  // 33 / 180 * pi would give 0.5759586531581287, one bit less.
+  importer_.importSensorBase(sensor(R"(FovAzimuth="33")"), &target);
+  EXPECT_EQ(target.fovazimuth(), 0.5759586531581288);
 }
 
 TEST_F(ImportSensorBase, KeepsFieldsWhoseSourceIsAbsent) {
