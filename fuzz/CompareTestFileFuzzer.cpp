@@ -154,7 +154,8 @@ void recordAndReplay(const std::string& path, const std::vector<Call>& calls) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzsupport::ScratchFile loaded("compare-loaded.txt");
   static const fuzzsupport::ScratchFile recorded("compare-recorded.txt");
-  const auto* end = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
+  const auto* end =
+      size == 0 ? nullptr : static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
   const std::size_t fileSize = end == nullptr ? size : static_cast<std::size_t>(end - data);
   loaded.write(data, fileSize);
   fuzzsupport::ByteReader input(data + fileSize, size - fileSize);

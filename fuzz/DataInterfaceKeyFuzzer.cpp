@@ -8,6 +8,7 @@
 // byte and the text); then operations of one byte each (bit 0: which
 // interface, bit 1: write instead of read), a write followed by a length byte
 // and the bytes written.
+#include <google/protobuf/util/field_comparator.h>
 #include <google/protobuf/util/message_differencer.h>
 
 #include <cstdint>
@@ -72,8 +73,12 @@ void checkRead(ovixio::DataProvider& provider, const ovixio::DataInterface& open
   FUZZ_CHECK(selected != nullptr, "read of '" + opened.getKey() + "' that selects nothing");
   std::unique_ptr<google::protobuf::Message> parsed(selected->New());
   FUZZ_CHECK(parsed->ParseFromString(read), "read of '" + opened.getKey() + "' does not parse");
-  FUZZ_CHECK(google::protobuf::util::MessageDifferencer::Equals(*parsed, *selected),
-             "read of '" + opened.getKey() + "' is stale");
+  // A NaN written is a NaN read.
+  google::protobuf::util::DefaultFieldComparator comparator;
+  comparator.set_treat_nan_as_equal(true);
+  google::protobuf::util::MessageDifferencer differencer;
+  differencer.set_field_comparator(&comparator);
+  FUZZ_CHECK(differencer.Compare(*parsed, *selected), "read of '" + opened.getKey() + "' is stale");
 }
 
 }  // namespace
