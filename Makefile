@@ -24,6 +24,7 @@ test: build
 bench: build
 	build/dev/bench/ScannerSensorIOBench
 	build/dev/bench/KORImportBench
+	build/dev/bench/TestAutomationBench
 
 test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)

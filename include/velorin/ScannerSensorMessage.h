@@ -11,6 +11,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "velorin/RecordAssert.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -37,16 +39,6 @@ typedef struct VELORIN_SCANNERSENSOR_MESSAGE {
   double DopplerVelocityRotationY;
   double DopplerVelocityRotationZ;
 } VELORIN_SCANNERSENSOR_MESSAGE;
-
-#ifdef __cplusplus
-#define VELORIN_RECORD_ASSERT(condition, text) static_assert(condition, text)
-#else
-#define VELORIN_RECORD_ASSERT(condition, text) _Static_assert(condition, text)
-#endif
-
-#if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
-VELORIN_RECORD_ASSERT(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "port records are little-endian");
-#endif
 
 VELORIN_RECORD_ASSERT(sizeof(VELORIN_SCANNERSENSOR_MESSAGE) == 136, "record is 136 bytes");
 VELORIN_RECORD_ASSERT(offsetof(VELORIN_SCANNERSENSOR_MESSAGE, Valid) == 0, "Valid at 0");
@@ -80,8 +72,6 @@ VELORIN_RECORD_ASSERT(offsetof(VELORIN_SCANNERSENSOR_MESSAGE, DopplerVelocityRot
 VELORIN_RECORD_ASSERT(offsetof(VELORIN_SCANNERSENSOR_MESSAGE, DopplerVelocityRotationZ) == 128,
                       "DopplerVelocityRotationZ at 128");
 VELORIN_RECORD_ASSERT(sizeof(double) == 8 && sizeof(uint32_t) == 4, "field sizes");
-
-#undef VELORIN_RECORD_ASSERT
 
 #ifdef __cplusplus
 }

@@ -144,7 +144,13 @@ void DataInterfaceKey::fail(const std::string& reason) const {
                            rootType_->full_name() + "': " + reason);
 }
 
-Message* DataInterfaceKey::select(Message& root, Path& path) const {
+Message* DataInterfaceKey::select(Message& root, Path& path, const Path* hint) const {
+  if (hint != nullptr) {
+    if (Message* selected = follow(root, *hint)) {
+      if (&path != hint) path = *hint;
+      return selected;
+    }
+  }
   path.clear();
   Message* current = &root;
   for (const Step& step : steps_) {
@@ -168,6 +174,29 @@ Message* DataInterfaceKey::select(Message& root, Path& path) const {
       path.push_back(PathStep{step.field, -1});
       current = next;
     }
+  }
+  return current;
+}
+
+// The message at the end of `hint` when every step of it still holds, else null. Elements
+// before a hint index did not hold when the hint was made and have not changed since, so an
+// element at a hint index that holds is still the first one that does.
+Message* DataInterfaceKey::follow(Message& root, const Path& hint) const {
+  if (hint.size() != steps_.size()) return nullptr;
+  Message* current = &root;
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    const Step& step = steps_[i];
+    const Reflection* reflection = current->GetReflection();
+    if (hint[i].field != step.field) return nullptr;
+    if (step.field->is_repeated()) {
+      const int index = hint[i].index;
+      if (index < 0 || index >= reflection->FieldSize(*current, step.field)) return nullptr;
+      current = reflection->MutableRepeatedMessage(current, step.field, index);
+    } else {
+      if (!reflection->HasField(*current, step.field)) return nullptr;
+      current = reflection->MutableMessage(current, step.field);
+    }
+    if (step.hasCondition && !holds(step.condition, *current)) return nullptr;
   }
   return current;
 }

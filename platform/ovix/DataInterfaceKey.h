@@ -55,7 +55,14 @@ class DataInterfaceKey {
 
   // The sub-message of `root` that the key selects, or null when it selects nothing. `path`
   // receives the steps to it. `root` must be of the key's root type.
-  google::protobuf::Message* select(google::protobuf::Message& root, Path& path) const;
+  //
+  // `hint`, when given, is the path of an earlier selection of this key in `root`, and the caller
+  // vouches that no element before a hint index has changed since (see DataProvider). The
+  // elements at the hint's indices are then checked first, so that a selection that still holds
+  // costs no walk of the lists before it; when one of them no longer holds, the lists are walked.
+  // The answer is the same as without the hint.
+  google::protobuf::Message* select(google::protobuf::Message& root, Path& path,
+                                    const Path* hint = nullptr) const;
 
   // True when one path leads into the other (or they are equal).
   static bool overlaps(const Path& first, const Path& second);
@@ -80,6 +87,7 @@ class DataInterfaceKey {
   Condition parseCondition(const std::string& conditionText,
                            const google::protobuf::Descriptor& type) const;
   [[noreturn]] void fail(const std::string& reason) const;
+  google::protobuf::Message* follow(google::protobuf::Message& root, const Path& hint) const;
   static bool holds(const Condition& condition, const google::protobuf::Message& message);
 
   std::string text_;

@@ -1,6 +1,7 @@
 #include "ovix/DataProvider.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -9,6 +10,12 @@ namespace ovixio {
 using google::protobuf::Message;
 
 namespace {
+
+// A stamp no data object of the process has had before.
+std::uint64_t newStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::string describe(const DataInterface& interface) {
   return "data interface '" + interface.getKey() + "' of '" + interface.getGroup() + "'";
@@ -28,7 +35,9 @@ void DataProvider::addDataObject(const std::string& name, std::unique_ptr<Messag
   if (objects_.count(name) != 0) {
     throw std::runtime_error("A data object named '" + name + "' already exists");
   }
-  objects_[name].message = std::move(message);
+  DataObject& added = objects_[name];
+  added.message = std::move(message);
+  added.stamp = newStamp();
 }
 
 bool DataProvider::hasDataObject(const std::string& name) const {
@@ -42,6 +51,7 @@ const Message& DataProvider::getDataObject(const std::string& name) const {
 Message& DataProvider::mutableDataObject(const std::string& name) {
   DataObject& target = object(name);
   target.kept.clear();
+  target.stamp = newStamp();
   return *target.message;
 }
 
@@ -90,6 +100,9 @@ void DataProvider::write(const DataInterface& interface, const std::string& byte
                              " do not parse as " + selected.GetDescriptor()->full_name());
   }
   selected.GetReflection()->Swap(&selected, replacement.get());
+  // Only the selected message changed, so this interface's selection stays valid.
+  target.stamp = newStamp();
+  interface.selection_.stamp = target.stamp;
 
   // Bytes kept for this sub-message, or for one inside or around it, are stale now.
   auto& kept = target.kept;
@@ -122,10 +135,15 @@ Message& DataProvider::select(const DataInterface& interface, DataObject& target
   if (target.message->GetDescriptor() != &interface.key_->getRootType()) {
     throw std::runtime_error("The " + describe(interface) + " was opened for another data object");
   }
-  Message* selected = interface.key_->select(*target.message, path_);
+  DataInterface::Selection& last = interface.selection_;
+  Message* selected = interface.key_->select(*target.message, path_,
+                                             last.stamp == target.stamp ? &last.path : nullptr);
   if (selected == nullptr) {
+    last.stamp = 0;
     throw std::runtime_error("The " + describe(interface) + " selects nothing");
   }
+  last.stamp = target.stamp;
+  last.path = path_;
   return *selected;
 }
 

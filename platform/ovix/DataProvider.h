@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,10 +29,17 @@ class DataInterface {
   DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key, bool mayRead,
                 bool mayWrite);
 
+  // The interface's last selection, valid while the data object's change stamp is `stamp`.
+  struct Selection {
+    std::uint64_t stamp = 0;  // 0: none
+    DataInterfaceKey::Path path;
+  };
+
   std::string group_;
   std::shared_ptr<const DataInterfaceKey> key_;
   bool mayRead_;
   bool mayWrite_;
+  mutable Selection selection_;
 };
 
 // The host's run-time data service: named data objects (protobuf messages, for example
@@ -47,6 +55,15 @@ class DataInterface {
 // The bytes last written through an interface are kept and handed out again by reads of the
 // same sub-message, so that reading a step's result costs a copy, not a serialization; any other
 // change of the object (a write that overlaps, mutableDataObject) drops them.
+//
+// Each interface remembers the path of its last selection, and the next selection tries that path
+// first instead of walking the repeated fields (a sensor's entry in a list of a thousand costs
+// what the first one costs). The path is trusted only when nothing can have changed an element
+// before it: while the data object has not changed since, or when the only change was a write
+// through this very interface (which replaces the selected message and nothing before it). Any
+// other change (another interface's write, mutableDataObject) makes the next selection walk.
+// Changes through the reference mutableDataObject returns must be made before the next read or
+// write; call it again for later changes.
 class DataProvider {
  public:
   DataProvider();
@@ -80,6 +97,7 @@ class DataProvider {
   struct DataObject {
     std::unique_ptr<google::protobuf::Message> message;
     std::vector<KeptBytes> kept;
+    std::uint64_t stamp = 0;  // changes with every change of the message; unique in the process
   };
 
   DataObject& object(const std::string& name);

@@ -13,4 +13,9 @@ std::int32_t truncateToInt32(double value, const std::string& what);
 // std::runtime_error as well.
 std::int32_t truncateToRecordCount(double value);
 
+// A recorded value truncated toward zero to an int64, of which the low 32 bits are kept
+// (-1 gives 4294967295, 4294967299 gives 3). NaN, infinities and values outside the int64 range
+// raise std::runtime_error naming `what`.
+std::uint32_t truncateToLow32Bits(double value, const std::string& what);
+
 }  // namespace scannersensor

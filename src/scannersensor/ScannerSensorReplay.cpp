@@ -1,9 +1,9 @@
 #include "scannersensor/ScannerSensorReplay.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "scannersensor/ParameterConversion.h"
+#include "scannersensor/ReplayStep.h"
 #include "velorin/ScannerSensorMessage.h"
 
 namespace replay {
@@ -74,12 +74,9 @@ void ScannerSensorReplay::captureOutputs(const std::vector<void*>& ports) {
 void ScannerSensorReplay::replayOutputs(const std::vector<void*>& /*ports*/) {}
 
 void ScannerSensorReplay::compareRecords(const std::vector<void*>& ports, bool /*inputs*/) {
-  ovix::CompareTestFileIO* file = getReplayContext();
+  ovix::CompareTestFileIO* file = scannersensor::beginReplayStep(
+      *this, ports, "ScannerSensorReplay::compareRecords(): No output port memory");
   if (file == nullptr) return;
-  if (ports.empty() || ports.front() == nullptr) {
-    throw std::runtime_error("ScannerSensorReplay::compareRecords(): No output port memory");
-  }
-  file->handleTimeStamp(getTimeStamp());
   const auto* records = static_cast<const Record*>(ports.front());
   for (std::int32_t i = 0; i < recordCount; ++i) {
     const Record& record = records[i];

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "ovix/KORImporter.h"
+#include "sensorbase/Angles.h"
 #include "sensorcommon.pb.h"
 
 // First level of the KOR importers: walks the experiment document in a fixed
@@ -60,10 +61,3 @@ class SensorBaseModelKORImporter : public ovix::KORImporter {
   // freed and their addresses not reused: the points of the object read last.
   AttachmentPoints* documentPoints_ = nullptr;
 };
-
-namespace sensorbase {
-
-// Degrees to radians as the KOR import does it: times pi, then divided by 180.
-inline double degreesToRadians(double degrees) { return degrees * 3.141592653589793 / 180; }
-
-}  // namespace sensorbase

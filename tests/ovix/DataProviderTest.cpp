@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lidar.pb.h"
 #include "scannersensor.pb.h"
@@ -249,6 +250,99 @@ TEST_F(DataProviderTest, AWriteInsideOrAroundKeptBytesIsSeenByTheOtherKey) {
   provider.write(lidar, written.SerializeAsString());
   EXPECT_EQ(readAs<pb::ScannerSensor>(settings).beamcountvertical(), 7);
   EXPECT_EQ(lidars().sensor(0).scannersensor().beamcountvertical(), 7);
+}
+
+// Lidars with the given ids, named by their index: "s0", "s1", ...
+std::unique_ptr<pb::LidarModel> lidarsWithIds(const std::vector<int>& ids) {
+  auto lidars = std::make_unique<pb::LidarModel>();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    pb::SensorBase* base = lidars->add_sensor()->mutable_scannersensor()->mutable_sensorbase();
+    base->set_uniqueid(ids[i]);
+    base->set_name("s" + std::to_string(i));
+  }
+  return lidars;
+}
+
+// A sensor's entry is found again without a walk of the list; whatever changed before it since
+// must still make the first matching entry in list order the one selected.
+TEST(DataProviderSelection, FollowsEveryChangeBeforeTheLastSelectedElement) {
+  pb::ScannerSensor renamed;
+  renamed.mutable_sensorbase()->set_uniqueid(23);
+  renamed.mutable_sensorbase()->set_name("written");
+  const struct {
+    const char* name;
+    std::vector<int> ids;
+    std::function<void(DataProvider&, const DataInterface&)> change;
+    const char* expectedName;  // null: the key selects nothing
+  } rows[] = {
+      {"nothing changed", {21, 22, 23}, [](DataProvider&, const DataInterface&) {}, "s2"},
+      {"another interface writes an earlier element",
+       {21, 22, 23},
+       [&](DataProvider& provider, const DataInterface&) {
+         provider.write(provider.openInterface(kLidars, sensorKey(21), false, true),
+                        renamed.SerializeAsString());
+       },
+       "written"},
+      {"an earlier element changed directly",
+       {21, 22, 23},
+       [](DataProvider& provider, const DataInterface&) {
+         auto& model = dynamic_cast<pb::LidarModel&>(provider.mutableDataObject(kLidars));
+         model.mutable_sensor(1)->mutable_scannersensor()->mutable_sensorbase()->set_uniqueid(23);
+       },
+       "s1"},
+      {"an element inserted in front",
+       {21, 22, 23},
+       [](DataProvider& provider, const DataInterface&) {
+         auto& model = dynamic_cast<pb::LidarModel&>(provider.mutableDataObject(kLidars));
+         model.add_sensor()->mutable_scannersensor()->mutable_sensorbase()->set_uniqueid(23);
+         for (int i = model.sensor_size() - 1; i > 0; --i)
+           model.mutable_sensor()->SwapElements(i, i - 1);
+       },
+       ""},
+      {"the selected element removed",
+       {21, 22, 23},
+       [](DataProvider& provider, const DataInterface&) {
+         auto& model = dynamic_cast<pb::LidarModel&>(provider.mutableDataObject(kLidars));
+         model.mutable_sensor()->DeleteSubrange(2, 1);
+       },
+       nullptr},
+      {"its own write moves the id away",
+       {21, 23, 22, 23},
+       [](DataProvider& provider, const DataInterface& interface) {
+         pb::ScannerSensor moved;
+         moved.mutable_sensorbase()->set_uniqueid(99);
+         provider.write(interface, moved.SerializeAsString());
+       },
+       "s3"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DataProvider provider;
+    provider.addDataObject(kLidars, lidarsWithIds(row.ids));
+    const DataInterface sensor = provider.openInterface(kLidars, sensorKey(23), true, true);
+    pb::ScannerSensor read;
+    ASSERT_TRUE(read.ParseFromString(provider.read(sensor)));
+    row.change(provider, sensor);
+    if (row.expectedName == nullptr) {
+      EXPECT_THROW(provider.read(sensor), std::runtime_error);
+      continue;
+    }
+    ASSERT_TRUE(read.ParseFromString(provider.read(sensor)));
+    EXPECT_EQ(read.sensorbase().name(), row.expectedName);
+  }
+}
+
+TEST(DataProviderSelection, ASelectionInOneProviderSaysNothingAboutAnother) {
+  DataProvider first;
+  first.addDataObject(kLidars, lidarsWithIds({21, 22, 23}));
+  DataProvider second;
+  second.addDataObject(kLidars, lidarsWithIds({23, 22, 23}));
+  const DataInterface sensor = first.openInterface(kLidars, sensorKey(23), true, false);
+  pb::ScannerSensor read;
+  ASSERT_TRUE(read.ParseFromString(first.read(sensor)));
+  EXPECT_EQ(read.sensorbase().name(), "s2");
+  ASSERT_TRUE(read.ParseFromString(second.read(sensor)));
+  EXPECT_EQ(read.sensorbase().name(), "s0");
 }
 
 TEST_F(DataProviderTest, RefusesADataObjectNameTwice) {
