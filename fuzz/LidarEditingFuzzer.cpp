@@ -116,17 +116,15 @@ class Session {
     return bytes;
   }
 
-  // The checks every call's result must pass; `used` are the handles it took.
-  void checkResult(int32_t code, std::initializer_list<const Handle*> used, const char* name) {
+  // The checks every call's result must pass; `used` is the handle it worked on.
+  void checkResult(int32_t code, const Handle& used, const char* name) {
     FUZZ_CHECK(code >= ovix::kSuccess && code <= ovix::kUnknownException,
                std::string(name) + " returned " + std::to_string(code));
     if (code != ovix::kSuccess) {
       FUZZ_CHECK(!ovix::lastErrorMessage().empty(), std::string(name) + " failed without a text");
     }
-    for (const Handle* handle : used) {
-      FUZZ_CHECK(!handle->removed || code != ovix::kSuccess,
-                 std::string(name) + " succeeded on the handle of a removed lidar");
-    }
+    FUZZ_CHECK(!used.removed || code != ovix::kSuccess,
+               std::string(name) + " succeeded on the handle of a removed lidar");
   }
 
   const Plugin& plugin_;
@@ -149,7 +147,7 @@ void Session::call(fuzzsupport::ByteReader& input) {
   auto handOut = [&](const char* name, auto function, auto... arguments) {
     velorin_object_t* out = kUntouched;
     code = function(arguments..., &out);
-    checkResult(code, {&first}, name);
+    checkResult(code, first, name);
     if (code == ovix::kSuccess) {
       FUZZ_CHECK(out != kUntouched && out != nullptr, std::string(name) + " handed out nothing");
       keep(out);
@@ -161,7 +159,7 @@ void Session::call(fuzzsupport::ByteReader& input) {
   auto get = [&](const char* name, auto function, auto sentinel) {
     auto value = sentinel;
     code = function(object, &value);
-    checkResult(code, {&first}, name);
+    checkResult(code, first, name);
     if (code != ovix::kSuccess) {
       FUZZ_CHECK(std::memcmp(&value, &sentinel, sizeof value) == 0,
                  std::string(name) + " wrote its out-parameter and failed");
@@ -170,7 +168,7 @@ void Session::call(fuzzsupport::ByteReader& input) {
   auto set = [&](const char* name, auto function, auto value) {
     readOnly = false;
     code = function(object, value);
-    checkResult(code, {&first}, name);
+    checkResult(code, first, name);
   };
 
   switch (which) {
@@ -221,7 +219,7 @@ void Session::call(fuzzsupport::ByteReader& input) {
       std::unique_ptr<char[]> buffer(size == 0 ? nullptr : new char[size]);
       if (size != 0) std::memset(buffer.get(), '#', size);
       code = p.velorin_lidar_get_name(object, buffer.get(), size);
-      checkResult(code, {&first}, "name");
+      checkResult(code, first, "name");
       if (code == ovix::kSuccess) {
         FUZZ_CHECK(std::memchr(buffer.get(), '\0', size) != nullptr, "name without its NUL");
       } else {
@@ -243,14 +241,14 @@ void Session::call(fuzzsupport::ByteReader& input) {
     case 17:
       readOnly = false;
       code = p.velorin_lidar_remove(object);
-      checkResult(code, {&first}, "remove");
+      checkResult(code, first, "remove");
       if (code == ovix::kSuccess) first.removed = true;
       break;
     case 18: {
       readOnly = false;
       const Handle& target = pick(input);
       code = p.velorin_lidar_attach_to_worldobject(object, target.handle);
-      checkResult(code, {&first}, "attach");
+      checkResult(code, first, "attach");
       break;
     }
     case 19: {

@@ -7,6 +7,7 @@
 // byte, a two-byte length and that many result bytes. Flag bit 0 appends the
 // sensor's unique id to the bytes, so that the host's write keeps finding the
 // sensor's entry.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -27,22 +28,19 @@ using Record = VELORIN_SCANNERSENSOR_MESSAGE;
 constexpr int kSensorId = 7;
 constexpr std::size_t kMaxSteps = 8;
 
-struct Step {
-  std::string bytes;
-};
-
-std::vector<Step> stepsOf(fuzzsupport::ByteReader& input) {
-  std::vector<Step> steps;
+// Each step's result bytes.
+std::vector<std::string> stepsOf(fuzzsupport::ByteReader& input) {
+  std::vector<std::string> steps;
   while (!input.empty() && steps.size() < kMaxSteps) {
     const std::uint8_t flags = input.byte();
     const std::size_t length = input.value<std::uint16_t>();
-    Step step{input.bytes(length)};
+    std::string bytes = input.bytes(length);
     if (flags & 1) {
       // Field 1 (uniqueID), varint: the last occurrence of a scalar field wins.
-      step.bytes += static_cast<char>(pb::ScannerSensorResult::kUniqueIDFieldNumber << 3);
-      step.bytes += static_cast<char>(kSensorId);
+      bytes += static_cast<char>(pb::ScannerSensorResult::kUniqueIDFieldNumber << 3);
+      bytes += static_cast<char>(kSensorId);
     }
-    steps.push_back(std::move(step));
+    steps.push_back(std::move(bytes));
   }
   return steps;
 }
@@ -65,7 +63,7 @@ std::size_t objectCount(const pb::ScannerSensorResult& result) {
 
 // One run over the steps; with a test-data file set up by `setUp`.
 template <class SetUp>
-void run(int records, const std::vector<Step>& steps, SetUp setUp) {
+void run(int records, const std::vector<std::string>& steps, SetUp setUp) {
   testsupport::ResultHost host({kSensorId, kSensorId + 1});
   auto output = std::make_unique<LidarSensorOutput>("Lidar_7");
   output->setDataProvider(&host.provider());
@@ -77,12 +75,13 @@ void run(int records, const std::vector<Step>& steps, SetUp setUp) {
   unit.initializeRuntime(parameters, "");
   setUp(unit);
 
-  // Exactly the port's size, so that a write past its end is a sanitizer report.
+  // Exactly the port's size, so that a write past its end is a sanitizer report;
+  // a port of no records still hands the IO an address.
   std::vector<Record> port(static_cast<std::size_t>(records));
   std::vector<void*> ports{port.empty() ? static_cast<void*>(&port) : port.data()};
-  for (const Step& step : steps) {
+  for (const std::string& bytes : steps) {
     try {
-      host.publishBytes(kSensorId, step.bytes);
+      host.publishBytes(kSensorId, bytes);
     } catch (const std::runtime_error&) {
       // The host refuses bytes that do not parse, or an entry no longer found.
     }
@@ -113,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzzsupport::ScratchFile file("lidar-output.txt");
   fuzzsupport::ByteReader input(data, size);
   const int records = input.byte() % 32;
-  const std::vector<Step> steps = stepsOf(input);
+  const std::vector<std::string> steps = stepsOf(input);
 
   replay::CompareTestReport report;
   run(records, steps, [&](replay::ScannerSensorReplay& unit) {
