@@ -84,6 +84,8 @@ void checkRead(ovixio::DataProvider& provider, const ovixio::DataInterface& open
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = fuzzsupport::silenceProtobufLog();
+  (void)quiet;
   fuzzsupport::ByteReader input(data, size);
   ovixio::DataProvider provider;
   provider.addDataObject(kGroups[0], lidarModel());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <google/protobuf/stubs/logging.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,6 +29,15 @@ namespace fuzzsupport {
       std::abort();                                                                         \
     }                                                                                       \
   } while (false)
+
+// Drops protobuf's log, which notes every string field with invalid UTF-8 it
+// parses: fuzzed bytes hold such fields by the thousand. Returns true, so that
+// a static can call it once.
+inline bool silenceProtobufLog() {
+  google::protobuf::SetLogHandler(
+      [](google::protobuf::LogLevel, const char*, int, const std::string&) {});
+  return true;
+}
 
 // One file per process in the temporary folder, removed at exit; each write
 // replaces its contents.

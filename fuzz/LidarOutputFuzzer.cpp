@@ -109,6 +109,8 @@ void run(int records, const std::vector<std::string>& steps, SetUp setUp) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = fuzzsupport::silenceProtobufLog();
+  (void)quiet;
   static const fuzzsupport::ScratchFile file("lidar-output.txt");
   fuzzsupport::ByteReader input(data, size);
   const int records = input.byte() % 32;
