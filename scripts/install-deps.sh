@@ -18,6 +18,8 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  clang-14
+  libclang-rt-14-dev
   locales
 )
 

@@ -38,10 +38,11 @@ std::shared_ptr<const MessageLifetime> MessageLifetime::of(const Message* messag
   std::lock_guard<std::mutex> lock(all.mutex);
   std::weak_ptr<MessageLifetime>& entry = all.lifetimes[message];
   if (std::shared_ptr<MessageLifetime> current = entry.lock()) return current;
-  std::shared_ptr<MessageLifetime> created(new MessageLifetime, [message](MessageLifetime* ended) {
-    delete ended;
-    forget(message);
-  });
+  std::shared_ptr<MessageLifetime> created(new MessageLifetime,
+                                           [message](MessageLifetime* finished) {
+                                             delete finished;
+                                             forget(message);
+                                           });
   entry = created;
   return created;
 }
