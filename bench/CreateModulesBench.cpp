@@ -84,7 +84,7 @@ struct Experiment {
     return lines;
   }
 
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   LidarPluginConfig config;
   bool valid = false;
   std::vector<std::string> expected;  // made once: findSensorIndex walks all sensors per name
@@ -107,7 +107,7 @@ void BM_CreateModules(benchmark::State& state, int lidars) {
     experiment->config.setPluginConfigData(nullptr);
   }
   if (experiment->expected.empty()) experiment->expected = experiment->expectedModules();
-  if (!data || testsupport::describeModules(*data) != experiment->expected) {
+  if (!data || test_support::describeModules(*data) != experiment->expected) {
     state.SkipWithError("modules differ from the rules");
   }
 }

@@ -305,7 +305,7 @@ class ExperimentWriter {
 
 // The generated file, written once per process into a temporary directory.
 struct BenchFile {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   std::string path;
   size_t bytes = 0;
   int detectables = 0;
@@ -391,7 +391,7 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Repetitions(5);
 // One actor with `count` attachment points and `count` lidars, lidar i on
 // point i, so that each lidar names a point further down the list.
 struct OneObjectFile {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   std::string path;
 
   explicit OneObjectFile(int count) : path(directory.file("OneObject.kor")) {

@@ -20,12 +20,12 @@ constexpr int kRecords = kBeams * kObjectsPerBeam;
 
 const pb::ScannerSensorResult& benchResult() {
   static const pb::ScannerSensorResult result =
-      testsupport::makeResult(kSensorId, std::vector<int>(kBeams, kObjectsPerBeam));
+      test_support::makeResult(kSensorId, std::vector<int>(kBeams, kObjectsPerBeam));
   return result;
 }
 
 void BM_Update(benchmark::State& state) {
-  testsupport::ResultHost host({kSensorId});
+  test_support::ResultHost host({kSensorId});
   LidarSensorOutput output("Lidar_1");
   output.setDataProvider(&host.provider());
   ovixio::OvixIOParameters parameters;

@@ -52,7 +52,7 @@ void runSteps(benchmark::State& state, int lidars) {
   ovixio::OvixIOParameters parameters;
   parameters.addValue(lidars);  // the last lidar: a walk of the list passes every other one
   io.initializeRuntime(parameters, "");
-  VELORIN_SCANNERSENSOR_TA record = testsupport::makeFullTARecord();
+  VELORIN_SCANNERSENSOR_TA record = test_support::makeFullTARecord();
   const std::vector<void*> ports{&record};
 
   for (auto _ : state) {

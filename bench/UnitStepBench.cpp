@@ -40,9 +40,9 @@ class StartedUnit {
     experimentHandle_ = host::createExperimentHandle(std::move(owned));
     velorin_experiment_get_worldobject(experimentHandle_, carId, &car_);
     const auto createLidar =
-        testsupport::pluginFunction<decltype(velorin_worldobject_create_lidar)>(
+        test_support::pluginFunction<decltype(velorin_worldobject_create_lidar)>(
             "velorin_worldobject_create_lidar");
-    const auto createUnit = testsupport::pluginFunction<decltype(velorin_lidarsensor_create_unit)>(
+    const auto createUnit = test_support::pluginFunction<decltype(velorin_lidarsensor_create_unit)>(
         "velorin_lidarsensor_create_unit");
     if (createLidar(car_, &lidar_) != 0) throw std::runtime_error("no lidar");
     pb::ScannerSensor& settings =
@@ -50,8 +50,8 @@ class StartedUnit {
     settings.set_maxdetectableobjects(kRecords);
     const int32_t id = settings.sensorbase().uniqueid();
 
-    results_ = std::make_unique<testsupport::ResultHost>(std::vector<int>{id});
-    results_->publish(id, testsupport::makeResult(id, std::vector<int>(kBeams, kObjectsPerBeam)));
+    results_ = std::make_unique<test_support::ResultHost>(std::vector<int>{id});
+    results_->publish(id, test_support::makeResult(id, std::vector<int>(kBeams, kObjectsPerBeam)));
     run_ = std::make_unique<host::RunContext>(results_->provider());
     ovix::SimulationUnit* created = nullptr;
     if (createUnit(lidar_, &created) != 0) throw std::runtime_error("no unit");
@@ -82,7 +82,7 @@ class StartedUnit {
   velorin_object_t* experimentHandle_ = nullptr;
   velorin_object_t* car_ = nullptr;
   velorin_object_t* lidar_ = nullptr;
-  std::unique_ptr<testsupport::ResultHost> results_;
+  std::unique_ptr<test_support::ResultHost> results_;
   std::unique_ptr<host::RunContext> run_;
   host::HostSimulation simulation_;
   host::UnitPtr unit_;

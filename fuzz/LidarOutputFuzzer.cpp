@@ -64,7 +64,7 @@ std::size_t objectCount(const pb::ScannerSensorResult& result) {
 // One run over the steps; with a test-data file set up by `setUp`.
 template <class SetUp>
 void run(int records, const std::vector<std::string>& steps, SetUp setUp) {
-  testsupport::ResultHost host({kSensorId, kSensorId + 1});
+  test_support::ResultHost host({kSensorId, kSensorId + 1});
   auto output = std::make_unique<LidarSensorOutput>("Lidar_7");
   output->setDataProvider(&host.provider());
   const LidarSensorOutput& io = *output;

@@ -116,11 +116,11 @@ TEST(LidarConfigExports, ConfiguresARunFromTheSampleExperimentAndItsAssignmentFi
   EXPECT_EQ(objects[1].name, "ovix/lidarresultmodel");
   EXPECT_EQ(objects[1].flags, 4);
   EXPECT_TRUE(objects[1].isResult);
-  testsupport::expectEqualMessages(*objects[1].message, results);
+  test_support::expectEqualMessages(*objects[1].message, results);
   EXPECT_EQ(objects[2].name, "ovix/lidarsensorannotationsmodel");
   EXPECT_EQ(objects[2].flags, 12);
   EXPECT_TRUE(objects[2].isResult);
-  testsupport::expectEqualMessages(*objects[2].message, annotations);
+  test_support::expectEqualMessages(*objects[2].message, annotations);
 
   // One module per host and federate, hosts in byte order.
   std::vector<std::string> modules = {
@@ -129,7 +129,7 @@ TEST(LidarConfigExports, ConfiguresARunFromTheSampleExperimentAndItsAssignmentFi
       "LidarFederate LidarFederate_2 @render-node-2 type 0 fed 2 gpu -1 ocl 0 "
       "[2:GantryLidar 4:PathLidar]"};
   if (ownHost() > "render-node-2") std::swap(modules[0], modules[1]);
-  EXPECT_EQ(testsupport::describeModules(data), modules);
+  EXPECT_EQ(test_support::describeModules(data), modules);
 }
 
 TEST(LidarConfigExports, ModuleNamesTakeTheSuffixTheHostAsksFor) {

@@ -72,8 +72,8 @@ class LidarTestAutomationExportsTest : public LidarOnCar {
   LidarTestAutomationExportsTest() : plugin(Plugin::get()) {}
 
   // The run's data objects: a copy of the experiment's lidar model and the result model.
-  std::unique_ptr<testsupport::ResultHost> makeRunData() {
-    auto data = std::make_unique<testsupport::ResultHost>(std::vector<int>{lidarId});
+  std::unique_ptr<test_support::ResultHost> makeRunData() {
+    auto data = std::make_unique<test_support::ResultHost>(std::vector<int>{lidarId});
     data->provider().addDataObject(
         "ovix/lidarmodel",
         std::make_unique<pb::LidarModel>(test_support::lidarModel(*experimentObject)));
@@ -164,7 +164,7 @@ TEST_F(LidarTestAutomationExportsTest, EnabledSettingsReachTheSensorWhileTheLida
   record.DriftRangeUnidirectionalRateDefined = 1;
   record.DriftRangeUnidirectionalRate = -100;
   automation->step();
-  data->publish(lidarId, testsupport::makeResult(lidarId, {2}));
+  data->publish(lidarId, test_support::makeResult(lidarId, {2}));
   lidarUnit->output(1);
 
   const pb::ScannerSensor& sensor = sensorIn(data->provider());
@@ -205,7 +205,7 @@ TEST_F(LidarTestAutomationExportsTest, RecordWithEveryFlagOffStillWritesTheSenso
   EXPECT_FALSE(sensor.has_defaultbeaminfo());
   expected.mutable_noiserangereflection();
   expected.mutable_driftazimuth();
-  testsupport::expectEqualMessages(sensor, expected);
+  test_support::expectEqualMessages(sensor, expected);
 }
 
 TEST_F(LidarTestAutomationExportsTest, RefusedValueFailsTheStepAndChangesNothing) {
@@ -286,7 +286,7 @@ class RecordedRunTest : public LidarTestAutomationExportsTest {
       automation->record = Record{};
       if (input) input(step, automation->record);
       automation->step();
-      data->publish(lidarId, testsupport::makeResult(lidarId, {step + 1}, step));
+      data->publish(lidarId, test_support::makeResult(lidarId, {step + 1}, step));
       lidarUnit->output(step);
     }
     automation->terminate();
@@ -304,7 +304,7 @@ class RecordedRunTest : public LidarTestAutomationExportsTest {
     record.Range = 100.0 + step;
   }
 
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string lidarFile = directory.file("lidar.txt");
   const std::string automationFile = directory.file("automation.txt");
 };
@@ -342,7 +342,7 @@ TEST_F(RecordedRunTest, ReplayedInputsDriveTheSensorAsRecorded) {
   const RunOutcome recorded =
       run({}, {host::TestData::Mode::kRecord, automationFile}, poseAndRange);
   const RunOutcome replayed = run({}, {host::TestData::Mode::kReplay, automationFile}, nullptr);
-  testsupport::expectEqualMessages(replayed.sensor, recorded.sensor);
+  test_support::expectEqualMessages(replayed.sensor, recorded.sensor);
   EXPECT_EQ(replayed.sensor.sensorbase().relativepose().position().x(), 3);
   EXPECT_EQ(replayed.sensor.sensorbase().relativepose().orientation().pitch(),
             3 * 3.141592653589793 / 180);

@@ -101,7 +101,7 @@ class LidarUnitExportsTest : public LidarOnCar {
   replay::CompareTestReport runSteps(
       host::TestData testData,
       const std::function<void(int, pb::ScannerSensorResult&)>& change = nullptr) {
-    testsupport::ResultHost results({lidarId});
+    test_support::ResultHost results({lidarId});
     host::RunContext run(results.provider());
     host::UnitPtr unit = createUnit();
     run.addUnit(*unit, testData);
@@ -109,7 +109,7 @@ class LidarUnitExportsTest : public LidarOnCar {
     unit->attach(&simulation, 0);
     unit->start();
     for (int step = 0; step < 3; ++step) {
-      pb::ScannerSensorResult result = testsupport::makeResult(lidarId, {1, step}, step);
+      pb::ScannerSensorResult result = test_support::makeResult(lidarId, {1, step}, step);
       if (change) change(step, result);
       results.publish(lidarId, result);
       unit->output(step);
@@ -207,7 +207,7 @@ TEST_F(LidarUnitExportsTest, CreatedUnitHoldsParametersInstanceAndZeroedPort) {
 }
 
 TEST_F(LidarUnitExportsTest, RunStepsCarryEachResultIntoThePort) {
-  testsupport::ResultHost results({lidarId});
+  test_support::ResultHost results({lidarId});
   host::RunContext run(results.provider());
   host::UnitPtr unit = createUnit();
   run.addUnit(*unit);
@@ -220,7 +220,7 @@ TEST_F(LidarUnitExportsTest, RunStepsCarryEachResultIntoThePort) {
   for (size_t step = 0; step < steps.size(); ++step) {
     SCOPED_TRACE(step);
     const pb::ScannerSensorResult result =
-        testsupport::makeResult(lidarId, steps[step], 0.5 * static_cast<double>(step));
+        test_support::makeResult(lidarId, steps[step], 0.5 * static_cast<double>(step));
     results.publish(lidarId, result);
     const auto time = static_cast<int64_t>(100 * (step + 1));
     unit->output(time);
@@ -253,7 +253,7 @@ TEST_F(LidarUnitExportsTest, RunStepsCarryEachResultIntoThePort) {
 }
 
 TEST_F(LidarUnitExportsTest, RecordedRunComparesCleanAndFindsAChangedValue) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string path = directory.file("lidar.txt");
   runSteps({host::TestData::Mode::kRecord, path});
 
@@ -441,13 +441,13 @@ TEST_F(LidarUnitExportsTest, ExportedHandlerCopiesCarryTheDataAndAreBaseHandlers
   using LogCopy = void (*)(LogHandler*, const LogHandler&);
   using LogAssign = LogHandler& (*)(LogHandler*, const LogHandler&);
   const auto copyError =
-      reinterpret_cast<ErrorCopy>(testsupport::pluginSymbol("_ZN12ErrorHandlerC1ERKS_"));
+      reinterpret_cast<ErrorCopy>(test_support::pluginSymbol("_ZN12ErrorHandlerC1ERKS_"));
   const auto assignError =
-      reinterpret_cast<ErrorAssign>(testsupport::pluginSymbol("_ZN12ErrorHandleraSERKS_"));
+      reinterpret_cast<ErrorAssign>(test_support::pluginSymbol("_ZN12ErrorHandleraSERKS_"));
   const auto copyLog =
-      reinterpret_cast<LogCopy>(testsupport::pluginSymbol("_ZN10LogHandlerC1ERKS_"));
+      reinterpret_cast<LogCopy>(test_support::pluginSymbol("_ZN10LogHandlerC1ERKS_"));
   const auto assignLog =
-      reinterpret_cast<LogAssign>(testsupport::pluginSymbol("_ZN10LogHandleraSERKS_"));
+      reinterpret_cast<LogAssign>(test_support::pluginSymbol("_ZN10LogHandleraSERKS_"));
 
   host::MessageLog log;
   HandlerTrace trace;
@@ -495,7 +495,7 @@ TEST_F(LidarUnitExportsTest, ExportedHandlerCopiesCarryTheDataAndAreBaseHandlers
        {std::pair<const char*, const std::type_info*>{"_ZTV12ErrorHandler", &typeid(ErrorHandler)},
         {"_ZTV10LogHandler", &typeid(LogHandler)}}) {
     SCOPED_TRACE(symbol);
-    const auto* table = static_cast<const void* const*>(testsupport::pluginSymbol(symbol));
+    const auto* table = static_cast<const void* const*>(test_support::pluginSymbol(symbol));
     EXPECT_EQ(table[0], nullptr);
     EXPECT_EQ(*static_cast<const std::type_info*>(table[1]), *type);
   }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using testsupport::expectEqualMessages;
+using test_support::expectEqualMessages;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -21,7 +21,7 @@ const std::string kSampleFile = std::string(VELORIN_TEST_DATA_DIR) + "/SampleExp
 // Writes the KOR text to a file and imports it with loadKORFile.
 zel::Error importText(LidarModelKORImporter& importer, const std::string& text,
                       zel::EncodedData* encoded) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string fileName = directory.file("experiment.kor");
   std::ofstream(fileName) << text;
   return importer.loadKORFile(fileName, encoded);

@@ -24,7 +24,7 @@ namespace {
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Pair;
-using testsupport::expectEqualMessages;
+using test_support::expectEqualMessages;
 
 const std::string kSampleFile = std::string(VELORIN_TEST_DATA_DIR) + "/SampleExperiment.kor";
 
@@ -82,7 +82,7 @@ TEST(LidarPluginConfig, KorImportReplacesTheModelAndAFailedOneLeavesIt) {
   EXPECT_THROW(config.getSensorName(5), std::out_of_range);
   EXPECT_THROW(config.getSensorName(-1), std::out_of_range);
 
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string wrongRoot = directory.file("wrong.kor");
   std::ofstream(wrongRoot) << "<experiment/>";
   testing::internal::CaptureStderr();
@@ -114,7 +114,7 @@ TEST(LidarPluginConfig, AnImportResultThatIsNoLidarModelIsAnError) {
 }
 
 TEST(LidarPluginConfig, ABundleOfAnImportedExperimentGivesTheSameModel) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const pb::LidarModel sample = importedSample();
   saveBundle(directory.file("HighwayMerge.pb"), "ovix/lidarmodel", sample);
 
@@ -125,7 +125,7 @@ TEST(LidarPluginConfig, ABundleOfAnImportedExperimentGivesTheSameModel) {
 }
 
 TEST(LidarPluginConfig, BundleFailuresLeaveTheModelAsItWas) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   saveBundle(directory.file("world.pb"), "ovix/worldmodel", pb::WorldModel());
   std::ofstream(directory.file("damaged.pb")) << "\x1a\x07not a bundle";
   const struct {
@@ -150,7 +150,7 @@ TEST(LidarPluginConfig, BundleFailuresLeaveTheModelAsItWas) {
 }
 
 TEST(LidarPluginConfig, InitialDataObjectsCarryTheModelAndPerSensorIdsAndNames) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   pb::LidarModel model;
   *model.add_sensor() = lidarOn(11, "Roof", 101);
   model.add_sensor()->set_atmospherictransmittanceperc(90);  // no scanner settings

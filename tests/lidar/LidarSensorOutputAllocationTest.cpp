@@ -38,7 +38,7 @@ namespace {
 // Heap allocations of one steady-state step of a unit with `records` records, all filled.
 long allocationsPerStep(int records) {
   constexpr int kSensorId = 4;
-  testsupport::ResultHost host({kSensorId});
+  test_support::ResultHost host({kSensorId});
   auto output = std::make_unique<LidarSensorOutput>("Lidar_4");
   output->setDataProvider(&host.provider());
   replay::ScannerSensorReplay unit(std::move(output));
@@ -49,7 +49,7 @@ long allocationsPerStep(int records) {
   std::vector<VELORIN_SCANNERSENSOR_MESSAGE> port(static_cast<std::size_t>(records));
   const std::vector<void*> ports{port.data()};
   host.publish(kSensorId,
-               testsupport::makeResult(kSensorId,
+               test_support::makeResult(kSensorId,
                                        std::vector<int>(static_cast<std::size_t>(records / 2), 2)));
 
   for (int warmUp = 0; warmUp < 2; ++warmUp) unit.update(ports);
@@ -64,7 +64,7 @@ long allocationsPerStep(int records) {
   // The counter itself works: the host's write of a result does allocate.
   allocations = 0;
   counting = true;
-  host.publish(kSensorId, testsupport::makeResult(kSensorId, {1}));
+  host.publish(kSensorId, test_support::makeResult(kSensorId, {1}));
   counting = false;
   EXPECT_GT(allocations, 0);
   return perStep;

@@ -41,7 +41,7 @@ TEST(LidarSensorOutput, RegistersItsSensorsResultInterface) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.key);
-    testsupport::ResultHost host({7, -2, 12});
+    test_support::ResultHost host({7, -2, 12});
     LidarSensorOutput output("Lidar_1");
     output.setDataProvider(&host.provider());
     output.initializeRuntime(parametersOf(row.parameters), "");
@@ -78,7 +78,7 @@ TEST(LidarSensorOutput, RefusesBadParametersAndRegistersNothing) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    testsupport::ResultHost host({7});
+    test_support::ResultHost host({7});
     LidarSensorOutput output("Lidar_1");
     output.setDataProvider(&host.provider());
     try {
@@ -121,7 +121,7 @@ class LidarRunTest : public ::testing::Test {
   void publishStep(int step, double rangeChange = 0.0) {
     for (int i = 0; i < 3; ++i) {
       pb::ScannerSensorResult result =
-          testsupport::makeResult(kIds[i], std::vector<int>(static_cast<std::size_t>(i + 1), 2),
+          test_support::makeResult(kIds[i], std::vector<int>(static_cast<std::size_t>(i + 1), 2),
                                   kIds[i] == 12 ? step : 100 + i);
       for (pb::BeamResult& beam : *result.mutable_beamresult()) {
         beam.set_beamid(100 * kIds[i] + beam.beamid());
@@ -151,11 +151,11 @@ class LidarRunTest : public ::testing::Test {
     run(rangeChange);
   }
 
-  testsupport::ResultHost host{{11, 12, 13}};
+  test_support::ResultHost host{{11, 12, 13}};
   std::unique_ptr<replay::ScannerSensorReplay> unit;
   Record records[kRecords] = {};
   std::vector<void*> ports{records};
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   replay::CompareTestReport report;
 };
 

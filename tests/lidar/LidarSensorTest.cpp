@@ -17,7 +17,7 @@
 
 namespace {
 
-using testsupport::expectEqualMessages;
+using test_support::expectEqualMessages;
 
 using lidar::pb_objects::LidarSensor;
 using ovix::pb_objects::Experiment;

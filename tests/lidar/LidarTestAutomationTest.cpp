@@ -24,7 +24,7 @@ namespace {
 
 using Record = VELORIN_SCANNERSENSOR_TA;
 using Kind = replay::CompareTestReport::Kind;
-using testsupport::expectEqualMessages;
+using test_support::expectEqualMessages;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const std::string kModel = "ovix/lidarmodel";
@@ -118,7 +118,7 @@ TEST_F(LidarTestAutomationTest, AnEnabledPoseRangeNoiseAndDriftReachTheSensor) {
   sensor.mutable_driftrange()->set_sigma(0.08726646259971647);
   sensor.mutable_driftrange()->set_driftrate(-1.7453292519943295);
 
-  step(testsupport::makeFullTARecord());
+  step(test_support::makeFullTARecord());
 
   // Exactly these changes, only in lidar 22; the drift type is kept.
   expectEqualMessages(model(), expected);
@@ -137,7 +137,7 @@ TEST_F(LidarTestAutomationTest, EveryFlagZeroStillWritesTheSubMessagesBack) {
 
   // Values whose flags are 0 are not applied.
   for (const Record& flagsOff :
-       {Record{}, testsupport::withFlagsCleared(testsupport::makeFullTARecord())}) {
+       {Record{}, test_support::withFlagsCleared(test_support::makeFullTARecord())}) {
     step(flagsOff);
     expectEqualMessages(model(), expected);
     EXPECT_FALSE(stored().has_defaultbeaminfo());
@@ -173,7 +173,7 @@ TEST_F(LidarTestAutomationTest, ARefusedValueFailsTheStepAndChangesNothing) {
   const std::string before = modelBytes();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Record input = testsupport::makeFullTARecord();  // the values before the bad one are fine
+    Record input = test_support::makeFullTARecord();  // the values before the bad one are fine
     row.change(input);
     try {
       step(input);
@@ -236,7 +236,7 @@ TEST_F(LidarTestAutomationTest, NamesTheLidarDataModel) {
 class LidarTestAutomationRunTest : public LidarTestAutomationTest {
  protected:
   static Record inputOf(int step) {
-    Record input = testsupport::makeFullTARecord();
+    Record input = test_support::makeFullTARecord();
     input.Range = 100 + step;
     input.LocationX = step;
     input.NoiseRangeType = static_cast<std::uint32_t>(step % 2);
@@ -257,7 +257,7 @@ class LidarTestAutomationRunTest : public LidarTestAutomationTest {
     run(rangeChange);
   }
 
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   replay::CompareTestReport report;
 };
 

@@ -102,7 +102,7 @@ TEST(CaptureReplayDecorator, CallsTheHooksOfItsPortSideAroundEachStep) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    testsupport::TempDir dir;
+    test_support::TempDir dir;
     replay::CompareTestReport report;
     std::vector<std::string> log;
     LoggingReplay decorator(log, row.direction);
@@ -115,7 +115,7 @@ TEST(CaptureReplayDecorator, CallsTheHooksOfItsPortSideAroundEachStep) {
 }
 
 TEST(CaptureReplayDecorator, StepsCountFromTheSetUp) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   replay::CompareTestReport report;
   std::vector<std::string> log;
   LoggingReplay decorator(log, Direction::kOutputs);
@@ -129,7 +129,7 @@ TEST(CaptureReplayDecorator, StepsCountFromTheSetUp) {
 }
 
 TEST(CaptureReplayDecorator, ForwardsTheIOOperations) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   replay::CompareTestReport report;
   std::vector<std::string> log;
   LoggingReplay decorator(log, Direction::kOutputs);
@@ -182,7 +182,7 @@ TEST(CaptureReplayDecorator, RefusesANullIO) {
 }
 
 TEST(CaptureReplayDecorator, AFailedSetUpKeepsThePreviousOne) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   replay::CompareTestReport report;
   std::vector<std::string> log;
   LoggingReplay decorator(log, Direction::kOutputs);

@@ -41,7 +41,7 @@ void recordThreeSteps(const std::string& path) {
 }
 
 TEST(CompareTestFileIO, WritesTheDocumentedFormat) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("run.txt");
   recordThreeSteps(path);
   EXPECT_EQ(contents(path),
@@ -49,7 +49,7 @@ TEST(CompareTestFileIO, WritesTheDocumentedFormat) {
 }
 
 TEST(CompareTestFileIO, ComparingTheRecordedRunFindsNoMismatch) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("run.txt");
   recordThreeSteps(path);
   replay::CompareTestReport report;
@@ -65,7 +65,7 @@ TEST(CompareTestFileIO, ComparingTheRecordedRunFindsNoMismatch) {
 }
 
 TEST(CompareTestFileIO, ReportsEveryKindOfMismatch) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("run.txt");
   recordThreeSteps(path);
   replay::CompareTestReport report;
@@ -143,7 +143,7 @@ TEST(CompareTestFileIO, FirstToleranceIsPercentOfTheRecordedValueSecondIsAbsolut
 }
 
 TEST(CompareTestFileIO, ReplayHandsBackRecordedValuesExactly) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("values.txt");
   const double values[] = {0.1, 1e-300, -0.0, 4294967295.0, kInf, -kInf, kNaN, 1.0 / 3.0};
   {
@@ -211,7 +211,7 @@ TEST(CompareTestFileIO, RefusesMissingAndMalformedFiles) {
 }
 
 TEST(CompareTestFileIO, RefusesMisuse) {
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   const std::string path = dir.file("run.txt");
   EXPECT_THROW(CompareTestFileIO(dir.file("no/such/dir.txt"), Mode::kRecord), std::runtime_error);
   EXPECT_THROW(CompareTestFileIO(path, Mode::kCompare, nullptr), std::invalid_argument);

@@ -69,7 +69,7 @@ struct LoadRun {
     writeFile(path, bytes);
     error = importer.loadKORFile(path, &encoded);
   }
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   std::string path = directory.file("experiment.kor");
   RecordingImporter importer;
   zel::EncodedData encoded = presetEncoded();
@@ -104,7 +104,7 @@ std::string nested(int depth) {
 }
 
 TEST(LoadKORFile, HandsTheParsedDocumentToTheImportAndReturnsItsResult) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string path = directory.file("experiment.kor");
   writeFile(path, "<?xml version='1.0'?><Experiment a='1'>text &amp; more</Experiment>");
   RecordingImporter importer;
@@ -123,7 +123,7 @@ TEST(LoadKORFile, HandsTheParsedDocumentToTheImportAndReturnsItsResult) {
 }
 
 TEST(LoadKORFile, ReportsFilesThatCannotBeReadWithoutImporting) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const struct {
     const char* name;
     std::string path;
@@ -245,7 +245,7 @@ class ExternalLoadCounter {
 };
 
 TEST(LoadKORFile, ReadsNoExternalEntityOrDtd) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string secret = directory.file("secret.txt");
   writeFile(secret, "SECRET-TEXT");
   writeFile(directory.file("secret.dtd"),
@@ -280,7 +280,7 @@ TEST(LoadKORFile, ReadsNoExternalEntityOrDtd) {
 }
 
 TEST(LoadKORFile, TurnsAnExceptionOfTheImportIntoImportFailed) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string path = directory.file("experiment.kor");
   writeFile(path, "<Experiment/>");
   const struct {
@@ -434,7 +434,7 @@ TEST_F(ParseOrientation, StoresDegreesAsRadians) {
 using NumberAttributes = ElementTest;
 
 TEST_F(NumberAttributes, ReadDecimalPointsWhateverTheProcessLocale) {
-  testsupport::CommaDecimalLocale locale;
+  test_support::CommaDecimalLocale locale;
   if (!locale.available()) GTEST_SKIP() << "no locale with a decimal comma is installed";
   pb::Vector3d vector;
   ovix::parseVector3d(element("<Location x='1.5' y='-0.25' z='2e-1'/>"), &vector);

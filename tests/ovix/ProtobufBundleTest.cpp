@@ -51,7 +51,7 @@ ovix::bundle::BundleFile bundleFile(const std::function<void(ovix::bundle::Bundl
 class ProtobufBundleTest : public ::testing::Test {
  protected:
   ovix::ProtobufBundle bundle{ovix::ModuleManager::GetInstance()};
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   std::string path = directory.file("experiment.pb");
 };
 
@@ -71,10 +71,10 @@ TEST_F(ProtobufBundleTest, SavedDataObjectsLoadBackWithTheirTypes) {
   pb::LidarModel model;
   model.add_object();  // replaced, not merged
   loaded.fillMessage("ovix/lidarmodel", &model);
-  testsupport::expectEqualMessages(model, lidarModel("Front"));
+  test_support::expectEqualMessages(model, lidarModel("Front"));
   const auto created = loaded.createMessage("ovix/worldmodel");
   ASSERT_NE(dynamic_cast<pb::WorldModel*>(created.get()), nullptr);
-  testsupport::expectEqualMessages(*created, world);
+  test_support::expectEqualMessages(*created, world);
 }
 
 TEST_F(ProtobufBundleTest, LoadFailuresAreErrorsAndFillMessageNamesThem) {
@@ -113,7 +113,7 @@ TEST_F(ProtobufBundleTest, LoadFailuresAreErrorsAndFillMessageNamesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testsupport::TempDir dir;
+    test_support::TempDir dir;
     const std::string file = dir.file("experiment.pb");
     c.prepare(file);
     const zel::Error error = bundle.load(ovix::ProtobufBundleFileSerializer(file));
@@ -130,7 +130,7 @@ TEST_F(ProtobufBundleTest, LoadFailuresAreErrorsAndFillMessageNamesThem) {
       EXPECT_THAT(failure.what(), HasSubstr("\"ovix/lidarmodel\""));
       EXPECT_THAT(failure.what(), HasSubstr(error.getMessage()));
     }
-    testsupport::expectEqualMessages(model, lidarModel("Kept"));
+    test_support::expectEqualMessages(model, lidarModel("Kept"));
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(ProtobufBundleTest, FillMessageRefusesMissingWrongTypedAndDamagedEntries)
       EXPECT_THAT(failure.what(), HasSubstr("\"" + path + "\""));
       EXPECT_THAT(failure.what(), HasSubstr(c.reason));
     }
-    testsupport::expectEqualMessages(model, lidarModel("Kept"));
+    test_support::expectEqualMessages(model, lidarModel("Kept"));
   }
   EXPECT_THROW(bundle.createMessage("unknown"), std::runtime_error);
 }

@@ -72,7 +72,7 @@ class ScannerSensorIOTest : public ::testing::Test {
     return true;
   }
 
-  testsupport::ResultHost host{{3, kSensorId, 9}};
+  test_support::ResultHost host{{3, kSensorId, 9}};
   TestScannerIO io{"scanner"};
   std::vector<unsigned char> port;
   std::vector<void*> ports;
@@ -155,8 +155,8 @@ TEST_F(ScannerSensorIOTest, FillsBeamByBeamUpToTheLimit) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     start(row.maxRecords);
-    step(testsupport::makeResult(kSensorId, {9}));  // a full port from an earlier step
-    step(testsupport::makeResult(kSensorId, row.objectsPerBeam));
+    step(test_support::makeResult(kSensorId, {9}));  // a full port from an earlier step
+    step(test_support::makeResult(kSensorId, row.objectsPerBeam));
     for (std::size_t i = 0; i < static_cast<std::size_t>(row.maxRecords); ++i) {
       SCOPED_TRACE(i);
       if (i < row.expectedTargets.size()) {
@@ -213,7 +213,7 @@ TEST_F(ScannerSensorIOTest, WithoutDataProviderThePortStaysUntouched) {
 
 TEST_F(ScannerSensorIOTest, RefusesAPortListWithoutFirstBlock) {
   start(3);
-  host.publish(kSensorId, testsupport::makeResult(kSensorId, {1}));
+  host.publish(kSensorId, test_support::makeResult(kSensorId, {1}));
   for (const std::vector<void*>& bad : {std::vector<void*>{}, std::vector<void*>{nullptr}}) {
     try {
       io.update(bad);
@@ -263,7 +263,7 @@ TEST_F(ScannerSensorIOTest, AFailedReadPublishesNothing) {
   EXPECT_EQ(misdirected.getResult().beamresult_size(), 0);
 
   // A key that selects nothing fails the step the same way.
-  step(testsupport::makeResult(kSensorId, {2}));
+  step(test_support::makeResult(kSensorId, {2}));
   auto& model = dynamic_cast<pb::ScannerSensorResultModel&>(
       host.provider().mutableDataObject("ovix/lidarresultmodel"));
   model.mutable_sensorresult(1)->set_uniqueid(55);
@@ -273,7 +273,7 @@ TEST_F(ScannerSensorIOTest, AFailedReadPublishesNothing) {
 
 TEST_F(ScannerSensorIOTest, ZeroRecordsTouchNothing) {
   start(0);
-  step(testsupport::makeResult(kSensorId, {3}));
+  step(test_support::makeResult(kSensorId, {3}));
   EXPECT_TRUE(isStale(0));
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-using testsupport::expectEqualMessages;
+using test_support::expectEqualMessages;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -53,7 +53,7 @@ class RecordingImporter : public ScannerSensorModelKORImporter {
 
 // Writes the KOR text to a file and imports it with loadKORFile.
 zel::Error importText(RecordingImporter& importer, const std::string& text) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string fileName = directory.file("experiment.kor");
   std::ofstream(fileName) << text;
   zel::EncodedData encoded;

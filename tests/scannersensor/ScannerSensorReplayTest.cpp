@@ -75,7 +75,7 @@ class ScannerSensorReplayTest : public ::testing::Test {
     decorator.finalize();
   }
 
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   replay::CompareTestReport report;
   replay::ScannerSensorReplay decorator{std::make_unique<StillIO>()};
   Record records[3] = {};

@@ -88,7 +88,7 @@ std::vector<std::string> recordedStep(const std::vector<std::string>& changes) {
 
 class ScannerSensorTAReplayTest : public ::testing::Test {
  protected:
-  testsupport::TempDir dir;
+  test_support::TempDir dir;
   replay::CompareTestReport report;
   Record seen{};
   scannersensor::ScannerSensorTAReplay decorator{std::make_unique<SeeingIO>(&seen)};
@@ -97,7 +97,7 @@ class ScannerSensorTAReplayTest : public ::testing::Test {
 };
 
 TEST_F(ScannerSensorTAReplayTest, RecordsEveryFieldInRecordOrderUnderItsName) {
-  record = testsupport::makeFullTARecord();
+  record = test_support::makeFullTARecord();
   record.LocationYDefined = 0;          // flags are handed over whatever they say ...
   record.LocationZDefined = 7;          // ... as their byte value
   record.NoiseRangeType = 4294967295u;  // a type as its unsigned value
@@ -158,7 +158,7 @@ TEST_F(ScannerSensorTAReplayTest, RecordsEveryFieldInRecordOrderUnderItsName) {
 }
 
 TEST_F(ScannerSensorTAReplayTest, ComparesEveryFieldWithTheTolerances) {
-  record = testsupport::makeFullTARecord();
+  record = test_support::makeFullTARecord();
   record.LocationX = 0;
   decorator.initializeCompareTest(dir.file("run.txt"), false, &report);
   decorator.update(ports);
@@ -214,7 +214,7 @@ TEST_F(ScannerSensorTAReplayTest, RefusesAReplayedTypeThatNoInt64HoldsAndKeepsTh
     SCOPED_TRACE(value);
     writeFile(dir.file("replay.txt"),
               recordedStep({"LocationX 2.5", std::string("NoiseRangeType ") + value}));
-    record = testsupport::makeFullTARecord();
+    record = test_support::makeFullTARecord();
     const Record before = record;
     decorator.initializeReplay(dir.file("replay.txt"));
     try {
@@ -244,7 +244,7 @@ TEST_F(ScannerSensorTAReplayTest, AValueMissingFromTheFileFailsTheReplay) {
 }
 
 TEST_F(ScannerSensorTAReplayTest, WithoutCompareTestTheRecordIsOnlyPassedOn) {
-  record = testsupport::makeFullTARecord();
+  record = test_support::makeFullTARecord();
   decorator.update(ports);
   EXPECT_EQ(std::memcmp(&seen, &record, sizeof record), 0);
   decorator.captureInputs({});  // the port is not even looked at

@@ -115,7 +115,7 @@ TEST(CheckInputRange, AcceptsTheBoundsAndRefusesBeyondWithTheValuesWritten) {
 }
 
 TEST(CheckInputRange, WritesNumbersTheSameInADecimalCommaLocale) {
-  testsupport::CommaDecimalLocale comma;
+  test_support::CommaDecimalLocale comma;
   if (!comma.available()) GTEST_SKIP() << "no decimal-comma locale installed";
   EXPECT_EQ(errorOf([] { checkInputRange(0.009, "Range", 0.01, 1000); }),
             "Invalid input value: Range can not be set to 0.009. It should be between 0.01 and "

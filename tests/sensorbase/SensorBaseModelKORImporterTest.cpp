@@ -324,7 +324,7 @@ TEST_F(ImportSensorBase, RaisesForAnUnreadableVisualizedAlpha) {
 }
 
 TEST(ImportSensorBaseThroughLoadKORFile, AnUnreadableAlphaFailsTheWholeImport) {
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   const std::string path = directory.file("experiment.kor");
   std::ofstream(path) << R"(<Experiment><Actors>
       <Actor UniqueId="1"><Sensors><Sensor UniqueId="10"/></Sensors></Actor>

@@ -93,10 +93,10 @@ class SensorPluginConfigTest : public ::testing::Test {
     EXPECT_EQ(result.getCode(), 0);
     EXPECT_FALSE(result.hasMessage());
     if (errors) *errors = written;
-    return testsupport::describeModules(*config.getPluginConfigData());
+    return test_support::describeModules(*config.getPluginConfigData());
   }
 
-  testsupport::TempDir directory;
+  test_support::TempDir directory;
   FakeConfig config;
 };
 
@@ -440,7 +440,7 @@ TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederat
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return hostOf(a) < hostOf(b); });
-    EXPECT_EQ(testsupport::describeModules(*fresh.getPluginConfigData()), expected);
+    EXPECT_EQ(test_support::describeModules(*fresh.getPluginConfigData()), expected);
   }
 }
 
@@ -460,7 +460,7 @@ TEST_F(SensorPluginConfigTest, ModuleNamesGetTheSuffixWhenTheDataAsksForIt) {
       "</Federates></ExperimentConfig>");
   createModules();
   ASSERT_EQ(data.getModules().size(), 1u);
-  EXPECT_EQ(testsupport::describeModule(*data.getModules()[0]),
+  EXPECT_EQ(test_support::describeModule(*data.getModules()[0]),
             "FakeFederated FakeFederate_12 @" + config.getOwnHostName() +
                 " type 0 fed 12 gpu -1 ocl 0 [1:B 0:A 2:C]");
   config.setPluginConfigData(nullptr);

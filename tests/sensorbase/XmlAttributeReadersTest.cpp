@@ -129,7 +129,7 @@ TEST(XmlGetProp, ANullNodeIsAbsent) {
 }
 
 TEST(XmlGetProp, ReadsNumbersTheSameWayWhateverTheProcessLocale) {
-  testsupport::CommaDecimalLocale locale;
+  test_support::CommaDecimalLocale locale;
   if (!locale.available()) GTEST_SKIP() << "no locale with a decimal comma is installed";
   // A fresh thread as well, so that per-thread reader state is built under the locale.
   for (bool freshThread : {false, true}) {

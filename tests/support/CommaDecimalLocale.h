@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace testsupport {
+namespace test_support {
 
 // Makes a locale with "," as the decimal point the global C++ and C locale for
 // its lifetime, as a host process may do, and restores the previous one.
@@ -44,4 +44,4 @@ class CommaDecimalLocale {
   std::string name_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -6,7 +6,7 @@
 #include "sensorcommon.pb.h"
 #include "zel/PluginConfigData.h"
 
-namespace testsupport {
+namespace test_support {
 
 // One line per execution module, its decoded assignment included:
 // "<module> <instance> @<host> type <n> fed <id> gpu <id> ocl <0|1> [<index>:<name> ...]",
@@ -40,4 +40,4 @@ inline std::vector<std::string> describeModules(const zel::PluginConfigData& dat
   return lines;
 }
 
-}  // namespace testsupport
+}  // namespace test_support

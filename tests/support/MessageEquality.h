@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace testsupport {
+namespace test_support {
 
 // Fails the test with the differences when the two messages are not equal,
 // field presence included.
@@ -18,4 +18,4 @@ inline void expectEqualMessages(const google::protobuf::Message& actual,
   EXPECT_TRUE(differencer.Compare(actual, expected)) << differences;
 }
 
-}  // namespace testsupport
+}  // namespace test_support

@@ -7,7 +7,7 @@
 
 // libLidarPlugin.so as a host reaches it: opened with dlopen once per process (never closed),
 // symbols looked up by name. Needs LIDAR_PLUGIN_PATH defined by the test target.
-namespace testsupport {
+namespace test_support {
 
 inline void* pluginLibrary() {
   static void* const library = [] {
@@ -30,8 +30,8 @@ Function* pluginFunction(const char* name) {
   return reinterpret_cast<Function*>(pluginSymbol(name));
 }
 
-}  // namespace testsupport
+}  // namespace test_support
 
 // A member holding the plug-in's export of the declared function `name`.
 #define VELORIN_PLUGIN_FUNCTION(name) \
-  decltype(&::name) name = testsupport::pluginFunction<decltype(::name)>(#name);
+  decltype(&::name) name = test_support::pluginFunction<decltype(::name)>(#name);

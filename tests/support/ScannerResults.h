@@ -7,7 +7,7 @@
 #include "ovix/DataProvider.h"
 #include "scannersensor.pb.h"
 
-namespace testsupport {
+namespace test_support {
 
 // Sets every field of `object` that a detection record carries, from the beam and object
 // numbers, so that records can be told apart: TargetID = 1000 * beam + object.
@@ -78,4 +78,4 @@ class ResultHost {
   ovixio::DataProvider provider_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

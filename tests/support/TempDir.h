@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace testsupport {
+namespace test_support {
 
 // A fresh directory for one test's files, removed with everything in it at the end.
 class TempDir {
@@ -31,4 +31,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace testsupport
+}  // namespace test_support

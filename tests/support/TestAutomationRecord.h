@@ -2,7 +2,7 @@
 
 #include "velorin/ScannerSensorTA.h"
 
-namespace testsupport {
+namespace test_support {
 
 // A test-automation record with every flag set and every value inside its range; the noise
 // types alternate between additive (0) and multiplicative (1).
@@ -61,4 +61,4 @@ inline VELORIN_SCANNERSENSOR_TA withFlagsCleared(VELORIN_SCANNERSENSOR_TA r) {
   return r;
 }
 
-}  // namespace testsupport
+}  // namespace test_support
