@@ -8,9 +8,9 @@
 namespace lidar {
 
 // Data object holding the experiment's pb::LidarModel.
-extern const std::string kLidarModelName;         // "ovix/lidarmodel"
+extern const std::string kLidarModelName;  // "ovix/lidarmodel"
 // Initial pb::ScannerSensorResultModel; results are read from it per step.
-extern const std::string kLidarResultModelName;   // "ovix/lidarresultmodel"
+extern const std::string kLidarResultModelName;  // "ovix/lidarresultmodel"
 // Initial pb::SensorsAnnotationsModel.
 extern const std::string kLidarAnnotationModelName;  // "ovix/lidarsensorannotationsmodel"
 

@@ -21,10 +21,10 @@
 
 namespace {
 
+using test_support::expectEqualMessages;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Pair;
-using test_support::expectEqualMessages;
 
 const std::string kSampleFile = std::string(VELORIN_TEST_DATA_DIR) + "/SampleExperiment.kor";
 

@@ -49,8 +49,8 @@ long allocationsPerStep(int records) {
   std::vector<VELORIN_SCANNERSENSOR_MESSAGE> port(static_cast<std::size_t>(records));
   const std::vector<void*> ports{port.data()};
   host.publish(kSensorId,
-               test_support::makeResult(kSensorId,
-                                       std::vector<int>(static_cast<std::size_t>(records / 2), 2)));
+               test_support::makeResult(
+                   kSensorId, std::vector<int>(static_cast<std::size_t>(records / 2), 2)));
 
   for (int warmUp = 0; warmUp < 2; ++warmUp) unit.update(ports);
   constexpr int kSteps = 3;

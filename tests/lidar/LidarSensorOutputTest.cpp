@@ -122,7 +122,7 @@ class LidarRunTest : public ::testing::Test {
     for (int i = 0; i < 3; ++i) {
       pb::ScannerSensorResult result =
           test_support::makeResult(kIds[i], std::vector<int>(static_cast<std::size_t>(i + 1), 2),
-                                  kIds[i] == 12 ? step : 100 + i);
+                                   kIds[i] == 12 ? step : 100 + i);
       for (pb::BeamResult& beam : *result.mutable_beamresult()) {
         beam.set_beamid(100 * kIds[i] + beam.beamid());
       }
