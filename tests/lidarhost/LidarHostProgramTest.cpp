@@ -95,20 +95,57 @@ TEST_F(LidarHostProgram, SampleRunShowsTablesAndRecordsAndComparesClean) {
                              "compare: no mismatch in 2060 values of 4 units\n"));
 }
 
-TEST_F(LidarHostProgram, OneRangeBeyondItsToleranceIsExactlyOneMismatch) {
-  const std::string results = changedResults("range: 13.865", "range: 13.885");
-  const Outcome outcome = run(
-      {"run", kExperiment, "--results", results, "--ta", kTestAutomation, "--compare", kTestData});
-  EXPECT_EQ(outcome.status, 1) << outcome.err;
-  std::vector<std::string> mismatches;
-  std::istringstream lines(outcome.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("mismatch", 0) == 0) mismatches.push_back(line);
+TEST_F(LidarHostProgram, AChangedValueIsExactlyOneMismatchWithItsTolerances) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* mismatch;
+    const char* summary;
+  } rows[] = {
+      {"range 0.02 m off",
+       {"--results", changedResults("range: 13.865", "range: 13.885", "range.txtpb"), "--ta",
+        kTestAutomation},
+       "mismatch RoofLidar step 0 Out[2].Range: differs, recorded 13.865, actual 13.885, "
+       "tolerance 0.001 % or 0.001",
+       "compare: 1 mismatch in 2060 values of 4 units\n"},
+      {"Doppler velocity 0.1 m/s off",
+       {"--results",
+        changedResults("dopplerVelocity: -1.694", "dopplerVelocity: -1.794", "doppler.txtpb"),
+        "--ta", kTestAutomation},
+       "mismatch RoofLidar step 0 Out[2].DopplerVelocity: differs, recorded -1.694, actual "
+       "-1.794, tolerance 0.1 % or 0.05",
+       "compare: 1 mismatch in 2060 values of 4 units\n"},
+      {"no test-automation unit",
+       {"--results", kResults},
+       "mismatch FrontLeftLidar_TA: test data of a unit this run does not have",
+       "compare: 1 mismatch in 1600 values of 3 units\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = {"run", kExperiment, "--compare", kTestData};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    std::vector<std::string> mismatches;
+    std::istringstream lines(outcome.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("mismatch", 0) == 0) mismatches.push_back(line);
+    }
+    EXPECT_THAT(mismatches, testing::ElementsAre(row.mismatch));
+    EXPECT_THAT(outcome.out, HasSubstr(row.summary));
   }
-  EXPECT_THAT(mismatches, testing::ElementsAre("mismatch RoofLidar step 0 Out[2].Range: differs, "
-                                               "recorded 13.865, actual 13.885, tolerance 0.001 % "
-                                               "or 0.001"));
-  EXPECT_THAT(outcome.out, HasSubstr("compare: 1 mismatch in 2060 values of 4 units\n"));
+}
+
+TEST_F(LidarHostProgram, ASensorWithoutAResultInAStepReportsNothing) {
+  const std::string results = directory.file("two.txtpb");
+  std::ofstream(results) << "step { time: 0 result { uniqueID: 11 beamResult { beamID: 1 "
+                            "objectResult { numericalID: 201 range: 5 } } } }\n"
+                            "step { time: 100 }\nstep { time: 200 }\n";
+  const Outcome outcome = run({"run", kExperiment, "--results", results, "--steps", "2"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("step 0, time 0 ms\n  RoofLidar (11): 1 of 16 records\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("step 1, time 100 ms\n  RoofLidar (11): 0 of 16 records\n"));
+  EXPECT_THAT(outcome.out, HasSubstr("\nrun: 2 steps, 1 detection records\n"));
 }
 
 TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblem) {
