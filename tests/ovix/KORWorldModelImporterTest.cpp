@@ -47,18 +47,21 @@ TEST(KORWorldModelImporter, ReadsEveryWorldObjectInTheImportersWalkOrder) {
                            "- PortableTripod 1", "900 MergeLane 1"));
 }
 
-TEST(KORWorldModelImporter, ReadsUniqueIdsAsTheSensorImportersDo) {
+TEST(KORWorldModelImporter, ReadsUniqueIdsAsTheSensorImportersDoAndWhoCarriesSensors) {
   test_support::TempDir directory;
   const std::string path = directory.file("ids.kor");
-  std::ofstream(path) << "<Experiment><Environment><NatureElements>"
+  // Actors and sensor holders carry sensors even when the file mounts none on them.
+  std::ofstream(path) << "<Experiment><Actors><Actor UniqueId=\"4\"/></Actors>"
+                         "<InfraStructure><SensorHolders><SensorHolder UniqueId=\"5\"/>"
+                         "</SensorHolders></InfraStructure><Environment><NatureElements>"
                          "<NatureElement UniqueId=\"12abc\"/><NatureElement UniqueId=\" 7\"/>"
                          "<NatureElement UniqueId=\"abc\"/><NatureElement UniqueId=\"\"/>"
                          "<NatureElement UniqueId=\"-3\"/><NatureElement UniqueId=\"99999999999\"/>"
                          "</NatureElements></Environment></Experiment>";
   pb::WorldModel model;
   ASSERT_TRUE(ovix::KORWorldModelImporter::readWorldModel(path, &model).isSuccess());
-  EXPECT_THAT(describe(model), testing::ElementsAre("12 - 0", "7 - 0", "0 - 0", "- - 0", "-3 - 0",
-                                                    "2147483647 - 0"));
+  EXPECT_THAT(describe(model), testing::ElementsAre("4 - 1", "12 - 0", "7 - 0", "0 - 0", "- - 0",
+                                                    "-3 - 0", "2147483647 - 0", "5 - 1"));
 }
 
 TEST(KORWorldModelImporter, FailuresNameTheFileAndLeaveTheModel) {
