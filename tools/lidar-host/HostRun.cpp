@@ -128,18 +128,24 @@ const std::string& HostRun::unitName(const Stepper& stepper) const {
 }
 
 void HostRun::start() {
+  forEachUnit("starting", &ovix::ISimulationUnit::start, &host::InstanceUnit::start);
+  started_ = true;
+}
+
+void HostRun::forEachUnit(const char* doing, void (ovix::ISimulationUnit::*lidarCall)(),
+                          void (host::InstanceUnit::*automationCall)()) {
   for (const Stepper& stepper : order_) {
     try {
       if (stepper.isLidar) {
-        lidars_[stepper.index].unit->start();
+        (lidars_[stepper.index].unit.get()->*lidarCall)();
       } else {
-        automations_[stepper.index].unit->start();
+        (automations_[stepper.index].unit.get()->*automationCall)();
       }
     } catch (const std::exception& e) {
-      throw std::runtime_error("starting the unit " + unitName(stepper) + ": " + e.what());
+      throw std::runtime_error(std::string(doing) + " the unit " + unitName(stepper) + ": " +
+                               e.what());
     }
   }
-  started_ = true;
 }
 
 void HostRun::step(std::size_t index) {
@@ -180,17 +186,7 @@ void HostRun::stepUnit(const Stepper& stepper, std::int64_t time) {
 void HostRun::finish() {
   if (!started_) return;
   started_ = false;
-  for (const Stepper& stepper : order_) {
-    try {
-      if (stepper.isLidar) {
-        lidars_[stepper.index].unit->terminate();
-      } else {
-        automations_[stepper.index].unit->terminate();
-      }
-    } catch (const std::exception& e) {
-      throw std::runtime_error("terminating the unit " + unitName(stepper) + ": " + e.what());
-    }
-  }
+  forEachUnit("terminating", &ovix::ISimulationUnit::terminate, &host::InstanceUnit::terminate);
 }
 
 std::size_t HostRun::getStepCount() const { return results_.getSteps().size(); }

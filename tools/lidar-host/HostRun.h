@@ -114,6 +114,9 @@ class HostRun {
 
   host::TestData testDataFor(const std::string& unitName);
   void stepUnit(const Stepper& stepper, std::int64_t time);
+  // Calls each unit in stepping order; a failure names what was being done and the unit.
+  void forEachUnit(const char* doing, void (ovix::ISimulationUnit::*lidarCall)(),
+                   void (host::InstanceUnit::*automationCall)());
   const std::string& unitName(const Stepper& stepper) const;
 
   const ResultsFile& results_;
