@@ -1,6 +1,7 @@
-# The two everyday commands: `make test` (installs what the build needs,
-# configures, builds and runs every test) and `make test-asan` (the same under
-# AddressSanitizer and UndefinedBehaviorSanitizer).
+# The everyday commands: `make run` (installs what the build needs, builds, and
+# runs the stand-in host on the sample experiment), `make test` (the same, then
+# every test) and `make test-asan` (the tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer).
 # WERROR=ON turns compiler warnings into errors, as CI does.
 WERROR ?= OFF
 # `make fuzz` fuzzes every libFuzzer target for FUZZ_SECONDS seconds each,
@@ -8,7 +9,7 @@ WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 3
 
-.PHONY: deps test test-asan build bench fuzz format clean
+.PHONY: deps run test test-asan build bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -20,6 +21,13 @@ build: deps
 test: build
 	ctest --preset dev
 
+# The main job: the stand-in host runs the sample experiment end to end, then compares the run
+# with its recorded test data.
+run: build
+	build/dev/tools/lidar-host/lidar-host run examples/UrbanCrossing.kor \
+	  --results examples/UrbanCrossing.results.txtpb --ta examples/UrbanCrossing.ta.txtpb \
+	  --compare examples/UrbanCrossing.testdata
+
 # Benchmarks of the developer build, run by hand (not part of CI).
 bench: build
 	build/dev/bench/ScannerSensorIOBench
@@ -27,6 +35,7 @@ bench: build
 	build/dev/bench/UnitStepBench
 	build/dev/bench/TestAutomationBench
 	build/dev/bench/CreateModulesBench
+	build/dev/bench/LidarHostBench
 
 test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)

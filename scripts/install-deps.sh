@@ -18,6 +18,7 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  libcli11-dev
   clang-14
   libclang-rt-14-dev
   locales

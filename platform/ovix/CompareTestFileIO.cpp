@@ -117,7 +117,8 @@ double CompareTestFileIO::handleTestDataFileValue(double value, const std::strin
   }
   if (recorded == nullptr) {
     if (compare && current_ != nullptr) {
-      report(CompareTestReport::Kind::kValueNotRecorded, name, kNotAValue, value);
+      report(CompareTestReport::Kind::kValueNotRecorded, name, kNotAValue, value,
+             relativeTolerancePercent, absoluteTolerance);
     }
     return value;
   }
@@ -125,7 +126,8 @@ double CompareTestFileIO::handleTestDataFileValue(double value, const std::strin
   if (compare) {
     report_->countComparedValue();
     if (!withinTolerance(recorded->value, value, relativeTolerancePercent, absoluteTolerance)) {
-      report(CompareTestReport::Kind::kValueDiffers, name, recorded->value, value);
+      report(CompareTestReport::Kind::kValueDiffers, name, recorded->value, value,
+             relativeTolerancePercent, absoluteTolerance);
     }
   }
   return recorded->value;
@@ -188,8 +190,10 @@ void CompareTestFileIO::closeStep() {
 }
 
 void CompareTestFileIO::report(CompareTestReport::Kind kind, const std::string& name,
-                               double recorded, double actual) {
-  report_->addMismatch({kind, timeStamp_, name, recorded, actual});
+                               double recorded, double actual, double relativeTolerancePercent,
+                               double absoluteTolerance) {
+  report_->addMismatch(
+      {kind, timeStamp_, name, recorded, actual, relativeTolerancePercent, absoluteTolerance});
 }
 
 void CompareTestFileIO::load() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -91,7 +92,9 @@ class CompareTestFileIO {
   double record(double value, const std::string& name);
   void closeStep();
   void report(replay::CompareTestReport::Kind kind, const std::string& name, double recorded,
-              double actual);
+              double actual, double relativeTolerancePercent = kNoTolerance,
+              double absoluteTolerance = kNoTolerance);
+  static constexpr double kNoTolerance = std::numeric_limits<double>::quiet_NaN();
 
   std::string path_;
   Mode mode_;

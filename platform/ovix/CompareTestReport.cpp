@@ -36,7 +36,9 @@ std::string CompareTestReport::toString() const {
     switch (mismatch.kind) {
       case Kind::kValueDiffers:
         text += ": " + mismatch.name + " differs: recorded " + number(mismatch.recorded) +
-                ", actual " + number(mismatch.actual);
+                ", actual " + number(mismatch.actual) + ", tolerance " +
+                number(mismatch.relativeTolerancePercent) + " % or " +
+                number(mismatch.absoluteTolerance);
         break;
       case Kind::kValueNotRecorded:
         text += ": " + mismatch.name + " was not recorded (actual " + number(mismatch.actual) + ")";

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ class CompareTestReport {
     std::string name;  // empty for the step kinds
     double recorded;
     double actual;
+    // The tolerances the value was handed over with (ovix::CompareTestFileIO: percent of the
+    // recorded value, then absolute); NaN for the kinds that compare no value handed over.
+    double relativeTolerancePercent = std::numeric_limits<double>::quiet_NaN();
+    double absoluteTolerance = std::numeric_limits<double>::quiet_NaN();
   };
 
   void addMismatch(Mismatch mismatch);

@@ -94,12 +94,17 @@ void DataProvider::write(const DataInterface& interface, const std::string& byte
   }
   DataObject& target = object(interface.getGroup());
   Message& selected = select(interface, target);
-  std::unique_ptr<Message> replacement(selected.New());
-  if (!replacement->ParseFromString(bytes)) {
+  // Parsed aside, so that bytes that do not parse change nothing; the spare then takes the
+  // replaced content, whose memory the next write's parse reuses.
+  std::unique_ptr<Message>& spare = target.spare;
+  if (spare == nullptr || spare->GetDescriptor() != selected.GetDescriptor()) {
+    spare.reset(selected.New());
+  }
+  if (!spare->ParseFromString(bytes)) {
     throw std::runtime_error("Bytes written through the " + describe(interface) +
                              " do not parse as " + selected.GetDescriptor()->full_name());
   }
-  selected.GetReflection()->Swap(&selected, replacement.get());
+  selected.GetReflection()->Swap(&selected, spare.get());
   // Only the selected message changed, so this interface's selection stays valid.
   target.stamp = newStamp();
   interface.selection_.stamp = target.stamp;

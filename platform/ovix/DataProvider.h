@@ -54,7 +54,9 @@ class DataInterface {
 //
 // The bytes last written through an interface are kept and handed out again by reads of the
 // same sub-message, so that reading a step's result costs a copy, not a serialization; any other
-// change of the object (a write that overlaps, mutableDataObject) drops them.
+// change of the object (a write that overlaps, mutableDataObject) drops them. A write parses into
+// a message the object keeps for that and swaps it in, so that writing a step's result reuses
+// the memory of the result it replaces instead of building every sub-message anew.
 //
 // Each interface remembers the path of its last selection, and the next selection tries that path
 // first instead of walking the repeated fields (a sensor's entry in a list of a thousand costs
@@ -98,6 +100,8 @@ class DataProvider {
     std::unique_ptr<google::protobuf::Message> message;
     std::vector<KeptBytes> kept;
     std::uint64_t stamp = 0;  // changes with every change of the message; unique in the process
+    std::unique_ptr<google::protobuf::Message>
+        spare;  // parsed into by writes; then the replaced content
   };
 
   DataObject& object(const std::string& name);

@@ -71,7 +71,7 @@ TEST(CompareTestFileIO, ReportsEveryKindOfMismatch) {
   replay::CompareTestReport report;
   CompareTestFileIO file(path, Mode::kCompare, &report);
   file.handleTimeStamp(0);
-  EXPECT_EQ(file.handleTestDataFileValue(0.5, "a", true, 0.1, 0.1), 0.0);  // differs
+  EXPECT_EQ(file.handleTestDataFileValue(0.5, "a", true, 0.1, 0.2), 0.0);  // differs
   file.handleTestDataFileValue(0, "b", true, 0, 0);
   file.handleTestDataFileValue(99, "b", false, 0, 0);  // not compared
   file.handleTimeStamp(1);
@@ -100,9 +100,12 @@ TEST(CompareTestFileIO, ReportsEveryKindOfMismatch) {
   }
   EXPECT_EQ(mismatches[0].recorded, 0.0);
   EXPECT_EQ(mismatches[0].actual, 0.5);
+  EXPECT_EQ(mismatches[0].relativeTolerancePercent, 0.1);
+  EXPECT_EQ(mismatches[0].absoluteTolerance, 0.2);
+  EXPECT_TRUE(std::isnan(mismatches[2].absoluteTolerance)) << "nothing was handed over";
   EXPECT_EQ(mismatches[2].recorded, 10.0);
   EXPECT_EQ(report.toString(),
-            "step 0: a differs: recorded 0, actual 0.5\n"
+            "step 0: a differs: recorded 0, actual 0.5, tolerance 0.1 % or 0.2\n"
             "step 1: c was not recorded (actual 3)\n"
             "step 1: b was recorded (10) but not produced\n"
             "step 7 was not recorded\n"

@@ -191,6 +191,38 @@ TEST_F(DataProviderTest, FailuresChangeNothing) {
   }
 }
 
+TEST_F(DataProviderTest, EachWriteReplacesTheWholeElementWhateverCameBefore) {
+  const DataInterface four =
+      provider.openInterface(kResults, "sensorResult:uniqueID=4", true, true);
+  const DataInterface nine =
+      provider.openInterface(kResults, "sensorResult:uniqueID=9", true, true);
+  pb::ScannerSensorResult large;
+  large.set_uniqueid(4);
+  large.set_name("large");
+  large.add_beamresult()->add_objectresult()->set_range(5);
+  large.add_beamresult()->set_beamid(2);
+  pb::ScannerSensorResult small;
+  small.set_uniqueid(4);
+  small.add_beamresult()->set_beamid(8);
+  pb::ScannerSensorResult ninth;
+  ninth.set_uniqueid(9);
+
+  provider.write(four, large.SerializeAsString());
+  provider.write(nine, ninth.SerializeAsString());
+  EXPECT_THROW(provider.write(four, std::string("\x1a\x05\xff", 3)), std::runtime_error);
+  provider.write(four, small.SerializeAsString());
+
+  pb::ScannerSensorResultModel expected;
+  *expected.add_sensorresult() = small;
+  pb::ScannerSensorResult* seven = expected.add_sensorresult();
+  seven->set_uniqueid(7);
+  seven->set_name("b");
+  *expected.add_sensorresult() = ninth;
+  EXPECT_EQ(results().SerializeAsString(), expected.SerializeAsString());
+  provider.write(four, large.SerializeAsString());
+  EXPECT_EQ(results().sensorresult(0).SerializeAsString(), large.SerializeAsString());
+}
+
 TEST_F(DataProviderTest, ConditionsNeedTheFieldToBeSet) {
   provider.mutableDataObject(kResults);
   auto& model = dynamic_cast<pb::ScannerSensorResultModel&>(provider.mutableDataObject(kResults));

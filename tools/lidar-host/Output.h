@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ExperimentSetup.h"
+#include "HostRun.h"
+
+namespace google::protobuf {
+class Message;
+}
+
+namespace lidarhost {
+
+class TestAutomationFile;
+
+// What the host prints: tables for people, or with `json` one lidarhost.schema.OutputLine per
+// line in protobuf's JSON form (field names as in the schema, every field printed).
+class Output {
+ public:
+  // `out` is not owned. `verbose` prints every field of a detection record.
+  Output(std::FILE* out, bool json, bool verbose);
+
+  void sensors(const std::vector<LidarSensorInfo>& sensors);
+  void modules(const std::vector<ModuleInfo>& modules);
+  // The valid detection records of every lidar after the run's step `index`, and how many.
+  std::size_t detections(const HostRun& run, std::size_t index);
+  // The inputs the test-automation units took in step `index`, with the settings they left.
+  void testAutomation(const HostRun& run, std::size_t index, const TestAutomationFile& inputs);
+  void mismatches(const std::vector<UnitMismatch>& mismatches);
+  void compareSummary(std::size_t mismatches, std::size_t comparedValues, std::size_t units);
+  void runSummary(std::size_t steps, std::uint64_t records);
+
+  // Shortest decimal text that reads back as the same double.
+  static std::string number(double value);
+
+ private:
+  void line(const google::protobuf::Message& message);
+
+  std::FILE* out_;
+  bool json_;
+  bool verbose_;
+};
+
+}  // namespace lidarhost

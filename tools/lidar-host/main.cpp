@@ -1,0 +1,115 @@
+// lidar-host: the stand-in for the platform's host. It loads the lidar plug-in with dlopen and
+// drives it through its exports as the platform would: configure a run from an experiment,
+// build one unit per lidar, step them with the results of a results file, print the detection
+// records, and record or compare the run's test data.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "HostCommands.h"
+#include "PluginExports.h"
+
+namespace {
+
+const char* const kTestDataHelp =
+    ": a folder with one test-data file per unit, named after the unit (RoofLidar.txt; a "
+    "test-automation unit's name adds _TA: RoofLidar_TA.txt)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "Stand-in host of the lidar plug-in: configures a run from a KOR experiment, steps one "
+      "lidar unit per sensor through the plug-in's exports and prints the detection records."};
+  app.require_subcommand(1);
+  app.fallthrough();
+  std::string plugin = LIDAR_PLUGIN_PATH;
+  app.add_option("--plugin", plugin, "the plug-in library to load")
+      ->capture_default_str()
+      ->type_name("PATH");
+
+  lidarhost::RunOptions run;
+  std::string record;
+  std::string compare;
+  CLI::App* runCommand = app.add_subcommand(
+      "run", "Configure, build and step a run; print its tables and detection records.");
+  runCommand->add_option("EXPERIMENT", run.experiment, "the experiment's KOR file")->required();
+  runCommand
+      ->add_option("--results", run.results,
+                   "results file (protobuf text format, lidarhost.schema.ResultsFile): "
+                   "each step's time and sensor results; without it sensors see nothing")
+      ->type_name("FILE");
+  runCommand
+      ->add_option("--steps", run.steps,
+                   "run the first N steps (default: every step of the results file, 1 "
+                   "without one)")
+      ->check(CLI::PositiveNumber);
+  CLI::Option* recordOption =
+      runCommand
+          ->add_option("--record", record,
+                       std::string("write the run's test data into DIR") + kTestDataHelp)
+          ->type_name("DIR");
+  CLI::Option* compareOption =
+      runCommand
+          ->add_option("--compare", compare,
+                       std::string("compare the run with the test data in DIR") + kTestDataHelp +
+                           "; prints every mismatch and a summary; exit status 1 on mismatches")
+          ->type_name("DIR");
+  recordOption->excludes(compareOption);
+  runCommand
+      ->add_option("--ta", run.testAutomation,
+                   "test-automation file (protobuf text format, "
+                   "lidarhost.schema.TestAutomationFile): a test-automation unit for each "
+                   "sensor it names")
+      ->type_name("FILE");
+  runCommand
+      ->add_option("--bundle", run.bundle,
+                   "configure through \"Protobuf\" from this bundle (written by `bundle`; "
+                   "its name ends in .pb) instead of importing EXPERIMENT")
+      ->type_name("FILE.pb");
+  runCommand->add_flag("--json", run.json, "write JSON lines instead of tables");
+  runCommand->add_flag("--verbose", run.verbose, "print every field of each detection record");
+
+  std::string experiment;
+  std::string bundle;
+  bool json = false;
+  CLI::App* sensorsCommand = app.add_subcommand(
+      "sensors", "Configure the experiment; print the sensor and module tables.");
+  sensorsCommand->add_option("EXPERIMENT", experiment, "the experiment's KOR file")->required();
+  sensorsCommand
+      ->add_option("--bundle", bundle, "configure through \"Protobuf\" from this bundle instead")
+      ->type_name("FILE.pb");
+  sensorsCommand->add_flag("--json", json, "write JSON lines instead of tables");
+
+  std::string bundleOut;
+  CLI::App* bundleCommand = app.add_subcommand(
+      "bundle", "Write the protobuf bundle of an imported experiment, for \"Protobuf\".");
+  bundleCommand->add_option("EXPERIMENT", experiment, "the experiment's KOR file")->required();
+  bundleCommand->add_option("OUT", bundleOut, "the bundle file to write; its name ends in .pb")
+      ->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? lidarhost::kExitClean : lidarhost::kExitError;
+  }
+
+  try {
+    const lidarhost::PluginExports exports(plugin);
+    if (*runCommand) {
+      if (!record.empty()) run.testData = {lidarhost::TestDataFolder::Mode::kRecord, record};
+      if (!compare.empty()) run.testData = {lidarhost::TestDataFolder::Mode::kCompare, compare};
+      return lidarhost::runCommand(exports, run, stdout, stderr);
+    }
+    if (*sensorsCommand) {
+      return lidarhost::sensorsCommand(exports, experiment, bundle, json, stdout, stderr);
+    }
+    return lidarhost::bundleCommand(exports, experiment, bundleOut, stdout);
+  } catch (const std::exception& error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "lidar-host: error: %s\n", error.what());
+    return lidarhost::kExitError;
+  }
+}
