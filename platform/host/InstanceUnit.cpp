@@ -9,10 +9,11 @@ namespace host {
 
 namespace {
 
-// The host runtime's signature of a unit function: its fixed first argument, then the spec.
-std::string signature(const char* function, const char* spec) {
+// The host runtime's signature of a unit function: its fixed first argument, then the
+// configuration's parameter or port list (parameterSpec, portSpec).
+std::string signature(const char* function, const char* arguments) {
   std::string text = std::string("void ") + function + "(void ** work1";
-  if (spec != nullptr && *spec != '\0') text.append(", ").append(spec);
+  if (arguments != nullptr && *arguments != '\0') text.append(", ").append(arguments);
   return text.append(")");
 }
 
