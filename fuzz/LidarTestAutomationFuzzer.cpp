@@ -88,17 +88,18 @@ bool applyRules(pb::ScannerSensor& sensor, const Record& r) {
   pb::Pose& pose = *sensor.mutable_sensorbase()->mutable_relativepose();
   pb::Vector3d& position = *pose.mutable_position();
   pb::Orientation& orientation = *pose.mutable_orientation();
+  // What is stored must be finite: an angle's radians too.
   const struct {
     bool enabled;
-    double value;
+    double stored;
   } pose6[] = {{r.LocationXDefined != 0, r.LocationX},
                {r.LocationYDefined != 0, r.LocationY},
                {r.LocationZDefined != 0, r.LocationZ},
-               {r.OrientationRollDefined != 0, r.OrientationRoll},
-               {r.OrientationPitchDefined != 0, r.OrientationPitch},
-               {r.OrientationYawDefined != 0, r.OrientationYaw}};
+               {r.OrientationRollDefined != 0, radians(r.OrientationRoll)},
+               {r.OrientationPitchDefined != 0, radians(r.OrientationPitch)},
+               {r.OrientationYawDefined != 0, radians(r.OrientationYaw)}};
   for (const auto& value : pose6) {
-    if (value.enabled && !std::isfinite(value.value)) return false;
+    if (value.enabled && !std::isfinite(value.stored)) return false;
   }
   if (pose6[0].enabled) position.set_x(r.LocationX);
   if (pose6[1].enabled) position.set_y(r.LocationY);
