@@ -8,8 +8,11 @@
 #include <boost/filesystem/path.hpp>
 #include <iostream>
 #include <locale>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "ovix/FileReading.h"
 #include "ovix/ModuleManager.h"
@@ -41,6 +44,52 @@ std::optional<int> atoiValue(const std::string& text) {
 bool isDefaultGpu(const std::string& gpuText) {
   return boost::algorithm::iequals(gpuText, sensorbase::kDefaultGpuWord, std::locale());
 }
+
+// An entry of the assignment file as read, before its sensor or federate is looked at.
+struct ListedSensor {
+  std::string sensorId;
+  int federateId = -1;
+};
+struct ListedFederate {
+  int federateId = -1;
+  std::string hostText;
+  std::string gpuText;
+  bool enableOpenCL = false;
+};
+
+// Whether an element is the root's first child element of its name, for the
+// parents of the entries as the file is read: the entries of one container
+// come one after another, so each container is looked at once. The container
+// remembered is never a dropped node: entries are dropped only from the
+// container just asked about, and containers themselves are kept.
+class FirstContainers {
+ public:
+  bool isFirst(const xmlNode* container, const char* name) {
+    if (container != lastContainer_) {
+      lastContainer_ = container;
+      lastIsFirst_ = isFirstOfItsName(container);
+    }
+    return lastIsFirst_ && xmlStrcmp(container->name, BAD_CAST name) == 0;
+  }
+
+ private:
+  static bool isFirstOfItsName(const xmlNode* container) {
+    const xmlNode* root = container->parent;
+    if (container->type != XML_ELEMENT_NODE || root == nullptr || root->type != XML_ELEMENT_NODE ||
+        root->parent == nullptr || root->parent->type != XML_DOCUMENT_NODE) {
+      return false;
+    }
+    for (const xmlNode* before = container->prev; before != nullptr; before = before->prev) {
+      if (before->type == XML_ELEMENT_NODE && xmlStrcmp(before->name, container->name) == 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const xmlNode* lastContainer_ = nullptr;
+  bool lastIsFirst_ = false;
+};
 
 }  // namespace
 
@@ -144,8 +193,38 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
       path + ": Failed to read " + displayName + " assignment file or parse xml content\n";
   // Throws for failures other than absence (a folder on the way that cannot be searched).
   if (!boost::filesystem::exists(path)) return zel::Error(kAssignmentFileUnreadable, unreadable);
+  // What the first "SensorAssignments" and "Federates" of the root list, taken
+  // from each entry as it ends and dropped from the document then, so that the
+  // document stays small however many sensors the file lists.
+  const bool withGpu = usesGpuAssignment();
+  std::vector<ListedSensor> listedSensors;
+  std::vector<ListedFederate> listedFederates;
+  FirstContainers containers;
+  auto take = [&](const xmlNode& entry) {
+    if (containers.isFirst(entry.parent, "SensorAssignments") &&
+        xmlStrcmp(entry.name, BAD_CAST "SensorAssignment") == 0) {
+      ListedSensor& listed = listedSensors.emplace_back();
+      XmlUtils::xmlGetProp<std::string>(&entry, "sensorId", &listed.sensorId);
+      XmlUtils::xmlGetProp<int>(&entry, "federateId", &listed.federateId);
+      return true;
+    }
+    if (containers.isFirst(entry.parent, "Federates") &&
+        xmlStrcmp(entry.name, BAD_CAST "Federate") == 0) {
+      ListedFederate& listed = listedFederates.emplace_back();
+      XmlUtils::xmlGetProp<int>(&entry, "federateId", &listed.federateId);
+      XmlUtils::xmlGetProp<std::string>(&entry, "hostId", &listed.hostText);
+      listed.gpuText = sensorbase::kDefaultGpuWord;
+      listed.enableOpenCL = defaultEnableOpenCL;
+      if (withGpu) {
+        XmlUtils::xmlGetProp<std::string>(&entry, "gpuId", &listed.gpuText);
+        XmlUtils::xmlGetProp<bool>(&entry, "enableOpenCL", &listed.enableOpenCL);
+      }
+      return true;
+    }
+    return false;
+  };
   ovix::XmlFileFailure failure;
-  const ovix::XmlDocument document = ovix::readXmlFile(path, &failure);
+  const ovix::XmlDocument document = ovix::readXmlFile(path, &failure, take);
   if (!document) {
     std::cerr << unreadable << std::flush;
     return zel::Error(kAssignmentFileUnreadable, unreadable);
@@ -160,43 +239,25 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
   // Listed sensors by federate id, in file order, by index; the name at an
   // index is the listed name.
   std::map<int, std::vector<int>> federateSensors;
-  const xmlNode* assignments = XmlUtils::xmlGetFirstChildNode(root, "SensorAssignments");
-  for (const xmlNode* item = XmlUtils::xmlGetFirstChildNode(assignments, "SensorAssignment");
-       item != nullptr; item = XmlUtils::xmlGetNextSimilarNode(item)) {
-    std::string sensorId;
-    XmlUtils::xmlGetProp<std::string>(item, "sensorId", &sensorId);
-    int federateId = -1;
-    XmlUtils::xmlGetProp<int>(item, "federateId", &federateId);
-    const int index = sensorId.empty() ? -1 : sensors.find(sensorId);
+  for (const ListedSensor& listed : listedSensors) {
+    const int index = listed.sensorId.empty() ? -1 : sensors.find(listed.sensorId);
     if (index >= 0) {
-      if (federateId >= 0) federateSensors[federateId].push_back(index);
+      if (listed.federateId >= 0) federateSensors[listed.federateId].push_back(index);
       continue;
     }
     std::cerr << "[" << displayName << " Assignment]: Skipped unknown " << displayName << " '"
-              << sensorId << "'; You can check and update the " << displayName
+              << listed.sensorId << "'; You can check and update the " << displayName
               << " assignment in the Velorin GUI (Experiment->General Settings->Sensors->"
               << displayName << " Assignment)." << std::endl;
   }
 
-  const bool withGpu = usesGpuAssignment();
-  const xmlNode* federates = XmlUtils::xmlGetFirstChildNode(root, "Federates");
-  for (const xmlNode* federate = XmlUtils::xmlGetFirstChildNode(federates, "Federate");
-       federate != nullptr; federate = XmlUtils::xmlGetNextSimilarNode(federate)) {
-    int federateId = -1;
-    XmlUtils::xmlGetProp<int>(federate, "federateId", &federateId);
-    std::string hostText;
-    XmlUtils::xmlGetProp<std::string>(federate, "hostId", &hostText);
-    const std::string host = resolveHostName(hostText);
-    std::string gpuText = sensorbase::kDefaultGpuWord;
-    bool enableOpenCL = defaultEnableOpenCL;
-    if (withGpu) {
-      XmlUtils::xmlGetProp<std::string>(federate, "gpuId", &gpuText);
-      XmlUtils::xmlGetProp<bool>(federate, "enableOpenCL", &enableOpenCL);
+  for (const ListedFederate& federate : listedFederates) {
+    const std::string host = resolveHostName(federate.hostText);
+    if (federate.federateId < 0 || host.empty() || (withGpu && !isValidGpuId(federate.gpuText))) {
+      continue;
     }
-    if (federateId < 0 || host.empty() || (withGpu && !isValidGpuId(gpuText))) continue;
-
     pb::SensorAssignment assignment;
-    const auto listed = federateSensors.find(federateId);
+    const auto listed = federateSensors.find(federate.federateId);
     if (listed != federateSensors.end()) {
       for (const int index : listed->second) {
         pb::SensorAssignment::SensorInfo* sensor = assignment.add_sensor();
@@ -205,11 +266,11 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
         assignedSensorNames.insert(sensors.name(index));
       }
     }
-    assignment.set_federateid(federateId);
+    assignment.set_federateid(federate.federateId);
     assignment.set_hostname(host);
     if (withGpu) {
-      assignment.set_gpuid(parseGpuId(gpuText, -1));
-      assignment.set_enableopencl(enableOpenCL);
+      assignment.set_gpuid(parseGpuId(federate.gpuText, -1));
+      assignment.set_enableopencl(federate.enableOpenCL);
     }
     hostAssignments[host].push_back(std::move(assignment));
   }
