@@ -6,6 +6,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
+#include <functional>
 #include <iostream>
 #include <locale>
 #include <map>
@@ -110,16 +111,44 @@ SensorPluginConfig::~SensorPluginConfig() = default;
 
 SensorPluginConfig::SensorList::SensorList(const SensorPluginConfig& config) {
   const int count = config.getSensorCount();
-  names.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  const size_t size = static_cast<size_t>(count > 0 ? count : 0);
+  names.reserve(size);
   for (int i = 0; i < count; ++i) names.push_back(config.getSensorName(i));
-  // Views only once names no longer moves; emplace keeps the first of a name.
-  firstIndex.reserve(names.size());
-  for (int i = 0; i < count; ++i) firstIndex.emplace(names[static_cast<size_t>(i)], i);
+  size_t slotCount = 2;
+  while (slotCount < 2 * size) slotCount *= 2;
+  slots.assign(slotCount, -1);
+  firstIndex.resize(size);
+  for (int i = 0; i < count; ++i) {
+    int& slot = slots[slotOf(names[static_cast<size_t>(i)])];
+    if (slot < 0) slot = i;  // the first of a name stays
+    firstIndex[static_cast<size_t>(i)] = slot;
+  }
 }
 
-int SensorPluginConfig::SensorList::find(const std::string& name) const {
-  const auto found = firstIndex.find(name);
-  return found == firstIndex.end() ? -1 : found->second;
+size_t SensorPluginConfig::SensorList::slotOf(std::string_view name) const {
+  const size_t mask = slots.size() - 1;
+  size_t slot = std::hash<std::string_view>()(name) & mask;
+  // Half the slots at least stay empty, so the probe ends.
+  while (slots[slot] >= 0 && names[static_cast<size_t>(slots[slot])] != name) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+int SensorPluginConfig::SensorList::find(std::string_view name) const {
+  return slots[slotOf(name)];
+}
+
+void SensorPluginConfig::SensorNameSet::insert(int firstIndex) {
+  const size_t at = static_cast<size_t>(firstIndex);
+  if (at >= assigned.size()) assigned.resize(at + 1);
+  if (!assigned[at]) ++count;
+  assigned[at] = true;
+}
+
+bool SensorPluginConfig::SensorNameSet::contains(int firstIndex) const {
+  const size_t at = static_cast<size_t>(firstIndex);
+  return at < assigned.size() && assigned[at];
 }
 
 zel::Error SensorPluginConfig::setConfigValue(const std::string& key, const std::string& value) {
@@ -263,7 +292,7 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
         pb::SensorAssignment::SensorInfo* sensor = assignment.add_sensor();
         sensor->set_name(sensors.name(index));
         sensor->set_index(index);
-        assignedSensorNames.insert(sensors.name(index));
+        assignedSensorNames.insert(index);
       }
     }
     assignment.set_federateid(federate.federateId);
@@ -281,8 +310,7 @@ void SensorPluginConfig::assignUnassignedSensors(const SensorList& sensors,
                                                  HostAssignments& hostAssignments,
                                                  const SensorNameSet& assignedSensorNames) const {
   for (int i = 0; i < sensors.size(); ++i) {
-    const std::string& name = sensors.name(i);
-    if (assignedSensorNames.count(name) != 0) continue;
+    if (assignedSensorNames.contains(sensors.firstOfName(i))) continue;
     std::vector<pb::SensorAssignment>& own = hostAssignments[ownHostName];
     if (own.empty()) {
       pb::SensorAssignment& fallback = own.emplace_back();
@@ -295,7 +323,7 @@ void SensorPluginConfig::assignUnassignedSensors(const SensorList& sensors,
     }
     pb::SensorAssignment::SensorInfo* sensor = own.front().add_sensor();
     sensor->set_index(i);
-    sensor->set_name(name);
+    sensor->set_name(sensors.name(i));
   }
 }
 

@@ -183,6 +183,16 @@ TEST_F(SensorPluginConfigTest, FindSensorIndexGivesTheFirstExactMatch) {
   config.names.clear();
   EXPECT_EQ(config.findSensorIndex(""), -1);
   EXPECT_EQ(SensorPluginConfig::SensorList(config).find(""), -1);
+
+  // Enough names that the lookup's slots collide; 500 sensors of 300 names.
+  for (int i = 0; i < 500; ++i) config.names.push_back("S" + std::to_string(i % 300));
+  const SensorPluginConfig::SensorList many(config);
+  std::vector<int> wrong;
+  for (int i = 0; i < 500; ++i) {
+    if (many.find(config.names[i]) != i % 300 || many.firstOfName(i) != i % 300) wrong.push_back(i);
+  }
+  EXPECT_THAT(wrong, testing::IsEmpty());
+  EXPECT_EQ(many.find("S300"), -1);
 }
 
 TEST(SensorPluginConfigGpu, GpuIdsAreTheDefaultWordOrDigitsThatFitAnInt) {
