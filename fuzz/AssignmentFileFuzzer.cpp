@@ -39,6 +39,7 @@
 #include "ovix/ProtobufBundle.h"
 #include "sensorbase/XmlAttributeReaders.h"
 #include "sensorcommon.pb.h"
+#include "support/TempDir.h"
 #include "xmlutils/XmlUtils.h"
 #include "zel/HostName.h"
 
@@ -64,7 +65,7 @@ const std::string& ownHost() {
 // The scratch experiment: a bundle per number of lidars, and the assignment file's folder.
 class Experiment {
  public:
-  Experiment() : folder_("assignment-experiment") {
+  Experiment() {
     std::filesystem::create_directories(folder_.file("LidarSensorConfig"));
     for (std::size_t count = 0; count <= kLidarNames.size(); ++count) {
       pb::LidarModel model;
@@ -89,7 +90,7 @@ class Experiment {
   }
 
  private:
-  fuzzsupport::ScratchFolder folder_;
+  test_support::TempDir folder_;
 };
 
 // ---- The file built from the input ----

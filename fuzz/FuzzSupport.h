@@ -14,9 +14,9 @@
 // The body of every fuzz target: one input; always returns 0.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-// What the fuzz targets share: a check that stops the run, a scratch file and
-// folder for bodies whose input is a file, and a reader that splits the input
-// bytes into the values of a call sequence.
+// What the fuzz targets share: a check that stops the run, a scratch file for
+// bodies whose input is a file, and a reader that splits the input bytes into
+// the values of a call sequence.
 namespace fuzzsupport {
 
 // A broken promise of the code under test: reported and aborted, so that the
@@ -61,28 +61,6 @@ class ScratchFile {
 
  private:
   std::string path_;
-};
-
-// One folder per process in the temporary folder, removed with its contents at exit.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() /
-              ("velorin-fuzz-" + std::to_string(::getpid()) + "-" + name)) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string path() const { return path_.string(); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Takes values off the front of the input; past its end every value is 0 or empty.
