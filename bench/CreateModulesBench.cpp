@@ -4,8 +4,14 @@
 // 50th lidar repeats the name of the one before it, and the modules of each
 // size are checked once against the rules worked out with findSensorIndex:
 // the file's entries refer to the first sensor of a name.
+//
+// The two sizes run in turn inside each repetition (one run of 10,000, ten of
+// 1,000, about as long), so that load from other work on the machine falls on
+// both alike; the ratio is taken per repetition, and the median of those is
+// reported. Only createModules is timed, on fresh configuration data per run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,49 +90,72 @@ struct Experiment {
     return lines;
   }
 
+  // One createModules on fresh configuration data, in seconds; the data is
+  // kept until the next run.
+  double timedRun() {
+    data.reset();
+    data = std::make_unique<zel::PluginConfigData>();
+    data->setExperimentPath(directory.path());
+    config.setPluginConfigData(data.get());
+    const auto start = std::chrono::steady_clock::now();
+    config.createModules();
+    const auto end = std::chrono::steady_clock::now();
+    config.setPluginConfigData(nullptr);
+    return std::chrono::duration<double>(end - start).count();
+  }
+
+  // Whether the last run's modules are those of the rules.
+  bool madeExpectedModules() {
+    if (expected.empty()) expected = expectedModules();
+    return data && test_support::describeModules(*data) == expected;
+  }
+
   test_support::TempDir directory;
   LidarPluginConfig config;
   bool valid = false;
+  std::unique_ptr<zel::PluginConfigData> data;
   std::vector<std::string> expected;  // made once: findSensorIndex walks all sensors per name
 };
 
-void BM_CreateModules(benchmark::State& state, int lidars) {
-  static std::map<int, std::unique_ptr<Experiment>> experiments;
-  auto& experiment = experiments[lidars];
-  if (!experiment) experiment = std::make_unique<Experiment>(lidars);
-  if (!experiment->valid) state.SkipWithError("the bundle did not load");
+constexpr int kSmallRunsPerLarge = 10;
 
-  std::unique_ptr<zel::PluginConfigData> data;
+void BM_CreateModules(benchmark::State& state) {
+  static Experiment small(1000);
+  static Experiment large(10000);
+  if (!small.valid || !large.valid) state.SkipWithError("the bundle did not load");
+
+  double smallTime = 0;
+  double largeTime = 0;
   for (auto _ : state) {
-    // Fresh configuration data per run, as a new run of the host has; the
-    // previous run's data goes here.
-    data = std::make_unique<zel::PluginConfigData>();
-    data->setExperimentPath(experiment->directory.path());
-    experiment->config.setPluginConfigData(data.get());
-    experiment->config.createModules();
-    experiment->config.setPluginConfigData(nullptr);
+    double time = large.timedRun();
+    largeTime += time;
+    for (int i = 0; i < kSmallRunsPerLarge; ++i) {
+      const double smallRun = small.timedRun();
+      smallTime += smallRun;
+      time += smallRun;
+    }
+    state.SetIterationTime(time);
   }
-  if (experiment->expected.empty()) experiment->expected = experiment->expectedModules();
-  if (!data || test_support::describeModules(*data) != experiment->expected) {
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["ms_1000"] = smallTime / kSmallRunsPerLarge / runs * 1e3;
+  state.counters["ms_10000"] = largeTime / runs * 1e3;
+  state.counters["ratio"] = largeTime / (smallTime / kSmallRunsPerLarge);
+  if (!small.madeExpectedModules() || !large.madeExpectedModules()) {
     state.SkipWithError("modules differ from the rules");
   }
 }
 
-void registerSizes() {
-  for (int lidars : {1000, 10000}) {
-    benchmark::RegisterBenchmark(("BM_CreateModules_" + std::to_string(lidars)).c_str(),
-                                 BM_CreateModules, lidars)
-        ->Unit(benchmark::kMillisecond)
-        // More repetitions than elsewhere: the larger case leaves the caches,
-        // so load on the machine moves it more.
-        ->Repetitions(11);
-  }
-}
+BENCHMARK(BM_CreateModules)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    // Many short repetitions: the median leaves out those that load hit hardest.
+    ->MinTime(0.2)
+    ->Repetitions(21);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  registerSizes();
-  RatioReporter reporter("BM_CreateModules_10000", "BM_CreateModules_1000", 12);
+  RatioReporter reporter;
+  reporter.addCounterRatio("BM_CreateModules", "ratio", 12);
   return runBenchmarks(argc, argv, &reporter);
 }

@@ -12,15 +12,23 @@
 // Console output, then the ratio of two benchmarks' median real times per
 // iteration (over their repetitions) against a target. A benchmark is named by
 // its function and, when it has them, its arguments ("BM_Import/2000").
+// A ratio that a benchmark measures itself, as a counter of each repetition,
+// is reported as the median of that counter over the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() = default;
   RatioReporter(std::string measured, std::string baseline, double target) {
     addRatio(std::move(measured), std::move(baseline), target);
   }
 
   // One more ratio, printed after those added before.
   void addRatio(std::string measured, std::string baseline, double target) {
-    ratios_.push_back({std::move(measured), std::move(baseline), target});
+    ratios_.push_back({std::move(measured), std::move(baseline), target, {}});
+  }
+
+  // A ratio in the counter `counter` of the benchmark's repetitions.
+  void addCounterRatio(std::string benchmark, std::string counter, double target) {
+    ratios_.push_back({std::move(benchmark), {}, target, std::move(counter)});
   }
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -30,6 +38,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::string name = run.run_name.function_name;
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
         times_[name].push_back(run.GetAdjustedRealTime());
+        for (const auto& [counter, value] : run.counters) {
+          times_[name + " " + counter].push_back(value.value);
+        }
       }
     }
   }
@@ -37,6 +48,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const Ratio& ratio : ratios_) {
+      if (!ratio.counter.empty()) {
+        const double value = median(ratio.measured + " " + ratio.counter);
+        if (value > 0) {
+          std::printf("%s %s: %.3f (target <= %.2f)\n", ratio.measured.c_str(),
+                      ratio.counter.c_str(), value, ratio.target);
+        }
+        continue;
+      }
       const double measured = median(ratio.measured);
       const double baseline = median(ratio.baseline);
       if (measured > 0 && baseline > 0) {
@@ -57,9 +76,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   struct Ratio {
-    std::string measured;
+    std::string measured;  // or the benchmark of the counter
     std::string baseline;
     double target;
+    std::string counter;  // empty: a ratio of two benchmarks' times
   };
   std::vector<Ratio> ratios_;
   std::map<std::string, std::vector<double>> times_;

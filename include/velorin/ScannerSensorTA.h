@@ -8,7 +8,8 @@
  * little-endian, every field at its natural alignment, padding explicit and
  * carrying nothing. Plain C so that a host written in C can include it.
  * A NaN or infinite value whose flag is set fails the step, as does a value
- * outside the range given at its field. */
+ * outside the range given at its field or an orientation whose radians
+ * overflow. */
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,6 +1,7 @@
 #include "ovix/FileReading.h"
 
 #include <fcntl.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <new>
 
@@ -24,6 +26,89 @@ struct FileDescriptor {
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int fd;
 };
+
+// What the parser's end-of-element callback needs: the handler, and where to
+// keep its exception until the parser has returned.
+struct ElementHandling {
+  xmlParserCtxtPtr context;
+  const XmlElementHandler* handler;
+  std::exception_ptr failure;
+};
+
+void endElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                const xmlChar* uri) {
+  auto* context = static_cast<xmlParserCtxtPtr>(userData);
+  xmlNodePtr element = context->node;  // the element that ends
+  xmlSAX2EndElementNs(userData, localName, prefix, uri);
+  auto* handling = static_cast<ElementHandling*>(context->_private);
+  // Entity content is parsed with a context of its own, into nodes of the entity.
+  if (context != handling->context || element == nullptr || element->parent == nullptr ||
+      handling->failure) {
+    return;
+  }
+  bool drop = false;
+  try {
+    drop = (*handling->handler)(*element);
+  } catch (...) {
+    handling->failure = std::current_exception();
+    xmlStopParser(context);
+    return;
+  }
+  // The root element stays: the document keeps its other top-level nodes with it.
+  xmlNodePtr parent = element->parent;
+  if (!drop || parent->type != XML_ELEMENT_NODE) return;
+  // The element is its parent's last child: its end tag was just read.
+  xmlNodePtr dropped = parent->children;
+  parent->children = element->next;
+  if (element->next != nullptr) {
+    element->next->prev = nullptr;
+  } else {
+    parent->last = nullptr;
+  }
+  element->next = nullptr;
+  xmlFreeNodeList(dropped);
+}
+
+XmlDocument parseXmlFile(const std::string& fileName, XmlFileFailure* failure,
+                         const XmlElementHandler* handler) {
+  std::string bytes;
+  std::string reason = readRegularFile(fileName, &bytes);
+  if (!reason.empty()) {
+    *failure = {true, reason};
+    return nullptr;
+  }
+
+  static std::once_flag initialized;
+  std::call_once(initialized, xmlInitParser);
+  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
+                                                                     xmlFreeParserCtxt);
+  if (!context) throw std::bad_alloc();
+  ElementHandling handling{context.get(), handler, nullptr};
+  if (handler != nullptr) {
+    context->_private = &handling;
+    context->sax->endElementNs = endElement;
+  }
+  // No network, no entity substitution, no DTD loading or defaulted attributes;
+  // no XML_PARSE_HUGE, so libxml2's size, depth and amplification limits hold.
+  // Errors are collected in the context instead of being printed. The
+  // document is only read, so short texts may be stored compactly.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+  XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.data(),
+                                         static_cast<int>(bytes.size()), fileName.c_str(), nullptr,
+                                         options));
+  if (handling.failure) std::rethrow_exception(handling.failure);
+  if (!document || !context->wellFormed) {
+    *failure = {false, {}};
+    const xmlError* error = xmlCtxtGetLastError(context.get());
+    if (error && error->message) {
+      std::string text = error->message;
+      text.erase(text.find_last_not_of(" \t\r\n") + 1);  // libxml2 ends it with a line end
+      failure->reason = "line " + std::to_string(error->line) + ": " + text;
+    }
+    return nullptr;
+  }
+  return document;
+}
 
 }  // namespace
 
@@ -57,37 +142,12 @@ std::string readRegularFile(const std::string& fileName, std::string* bytes) {
 void XmlDocumentFree::operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 
 XmlDocument readXmlFile(const std::string& fileName, XmlFileFailure* failure) {
-  std::string bytes;
-  std::string reason = readRegularFile(fileName, &bytes);
-  if (!reason.empty()) {
-    *failure = {true, reason};
-    return nullptr;
-  }
+  return parseXmlFile(fileName, failure, nullptr);
+}
 
-  static std::once_flag initialized;
-  std::call_once(initialized, xmlInitParser);
-  std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
-                                                                     xmlFreeParserCtxt);
-  if (!context) throw std::bad_alloc();
-  // No network, no entity substitution, no DTD loading or defaulted attributes;
-  // no XML_PARSE_HUGE, so libxml2's size, depth and amplification limits hold.
-  // Errors are collected in the context instead of being printed. The
-  // document is only read, so short texts may be stored compactly.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
-  XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.data(),
-                                         static_cast<int>(bytes.size()), fileName.c_str(), nullptr,
-                                         options));
-  if (!document || !context->wellFormed) {
-    *failure = {false, {}};
-    const xmlError* error = xmlCtxtGetLastError(context.get());
-    if (error && error->message) {
-      std::string text = error->message;
-      text.erase(text.find_last_not_of(" \t\r\n") + 1);  // libxml2 ends it with a line end
-      failure->reason = "line " + std::to_string(error->line) + ": " + text;
-    }
-    return nullptr;
-  }
-  return document;
+XmlDocument readXmlFile(const std::string& fileName, XmlFileFailure* failure,
+                        const XmlElementHandler& handler) {
+  return parseXmlFile(fileName, failure, &handler);
 }
 
 }  // namespace ovix

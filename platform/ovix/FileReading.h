@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,5 +33,21 @@ struct XmlFileFailure {
 // printed. Null, with *failure filled, when the file cannot be read or is not
 // well-formed XML. Throws std::bad_alloc when no parser can be made.
 OVIX_API XmlDocument readXmlFile(const std::string& fileName, XmlFileFailure* failure);
+
+// Called while a document is parsed, for each of its elements as the end tag
+// is read, with the element complete (attributes, content). Returning true
+// drops the element, and everything before it under the same parent, from the
+// document at once (not the root element): a reader that takes what it needs
+// from elements as they end keeps the document small however long the file
+// is. Elements inside the content of an entity are not passed; they are not
+// part of the document.
+using XmlElementHandler = std::function<bool(const xmlNode& element)>;
+
+// readXmlFile, passing every element to handler as it ends. The handler also
+// sees the elements of a file that turns out not to be well-formed further
+// on; the result is null then, as readXmlFile's. An exception of the handler
+// stops the parse and leaves this function.
+OVIX_API XmlDocument readXmlFile(const std::string& fileName, XmlFileFailure* failure,
+                                 const XmlElementHandler& handler);
 
 }  // namespace ovix

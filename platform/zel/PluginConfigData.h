@@ -52,6 +52,11 @@ class ZEL_API PluginConfigData {
                             int32_t flags);
   void addInitialResultDataObject(const std::string& name, const google::protobuf::Message& message,
                                   int32_t flags);
+  // The same taking the message itself, without a copy: for a message built
+  // only to be published. A null message is refused (std::invalid_argument).
+  void addInitialResultDataObject(const std::string& name,
+                                  std::unique_ptr<google::protobuf::Message> message,
+                                  int32_t flags);
   // Both kinds in the order published.
   const std::vector<InitialDataObject>& getInitialDataObjects() const { return initialObjects_; }
 
@@ -60,8 +65,8 @@ class ZEL_API PluginConfigData {
   virtual bool useModuleNameSuffix() const;
 
  private:
-  void publish(const std::string& name, const google::protobuf::Message& message, int32_t flags,
-               bool isResult);
+  void publish(const std::string& name, std::unique_ptr<google::protobuf::Message> message,
+               int32_t flags, bool isResult);
 
   std::string korFileName_;
   std::string experimentPath_;

@@ -1,6 +1,8 @@
 #include "lidar/LidarPluginConfig.h"
 
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "annotationmodel.pb.h"
 #include "lidar/LidarModelKORImporter.h"
@@ -58,23 +60,26 @@ void LidarPluginConfig::addInitialDataObjects() {
 }
 
 void LidarPluginConfig::addInitialResultDataObjects() {
-  pb::ScannerSensorResultModel results;
+  // Built for the data only, so handed over rather than copied.
+  auto results = std::make_unique<pb::ScannerSensorResultModel>();
+  results->mutable_sensorresult()->Reserve(model.sensor_size());
   for (const pb::LidarSensor& lidar : model.sensor()) {
-    pb::ScannerSensorResult* result = results.add_sensorresult();
+    pb::ScannerSensorResult* result = results->add_sensorresult();
     result->set_uniqueid(sensorBaseOf(lidar).uniqueid());
     result->set_name(sensorBaseOf(lidar).name());
   }
-  getPluginConfigData()->addInitialResultDataObject(lidar::kLidarResultModelName, results,
-                                                    kResultModelFlags);
+  getPluginConfigData()->addInitialResultDataObject(lidar::kLidarResultModelName,
+                                                    std::move(results), kResultModelFlags);
 }
 
 void LidarPluginConfig::addInitialAnnotationDataObjects() {
-  pb::SensorsAnnotationsModel annotations;
+  auto annotations = std::make_unique<pb::SensorsAnnotationsModel>();
+  annotations->mutable_annotationsmodel()->Reserve(model.sensor_size());
   for (const pb::LidarSensor& lidar : model.sensor()) {
-    annotations.add_annotationsmodel()->set_uniqueid(sensorBaseOf(lidar).uniqueid());
+    annotations->add_annotationsmodel()->set_uniqueid(sensorBaseOf(lidar).uniqueid());
   }
-  getPluginConfigData()->addInitialResultDataObject(lidar::kLidarAnnotationModelName, annotations,
-                                                    kAnnotationModelFlags);
+  getPluginConfigData()->addInitialResultDataObject(lidar::kLidarAnnotationModelName,
+                                                    std::move(annotations), kAnnotationModelFlags);
 }
 
 int LidarPluginConfig::getSensorCount() const { return model.sensor_size(); }

@@ -42,18 +42,24 @@ void applyPosition(pb::Vector3d& position, const VELORIN_SCANNERSENSOR_TA& recor
   }
 }
 
+// The angle in radians. Besides NaN and infinities, a finite angle so large
+// that its radians overflow is refused: an infinity must not reach the model.
+double finiteRadians(double degrees, const std::string& name) {
+  checkInputFinite(degrees, name);
+  const double radians = degreesToRadians(degrees);
+  if (!std::isfinite(radians)) throw std::runtime_error(refusal(name, degrees).str() + ".\n");
+  return radians;
+}
+
 void applyOrientation(pb::Orientation& orientation, const VELORIN_SCANNERSENSOR_TA& record) {
   if (record.OrientationRollDefined != 0) {
-    checkInputFinite(record.OrientationRoll, "OrientationRoll");
-    orientation.set_roll(degreesToRadians(record.OrientationRoll));
+    orientation.set_roll(finiteRadians(record.OrientationRoll, "OrientationRoll"));
   }
   if (record.OrientationPitchDefined != 0) {
-    checkInputFinite(record.OrientationPitch, "OrientationPitch");
-    orientation.set_pitch(degreesToRadians(record.OrientationPitch));
+    orientation.set_pitch(finiteRadians(record.OrientationPitch, "OrientationPitch"));
   }
   if (record.OrientationYawDefined != 0) {
-    checkInputFinite(record.OrientationYaw, "OrientationYaw");
-    orientation.set_yaw(degreesToRadians(record.OrientationYaw));
+    orientation.set_yaw(finiteRadians(record.OrientationYaw, "OrientationYaw"));
   }
 }
 

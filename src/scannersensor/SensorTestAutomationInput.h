@@ -31,7 +31,8 @@ class SensorTestAutomationInput : public ovixio::OvixIO {
   // a null block; "Data-provider not set"; a failed read; the messages of checkInputRange,
   // checkInputFinite and applyNoiseInput (names "LocationX", "LocationY", "LocationZ",
   // "OrientationRoll", "OrientationPitch", "OrientationYaw", "Range", "Noise input",
-  // "Drift sigma", "Drift rate"). The sensor written back always holds sensorBase with its
+  // "Drift sigma", "Drift rate"; an orientation is refused like an infinite one also when its
+  // radians overflow). The sensor written back always holds sensorBase with its
   // relative pose, position and orientation, the five noise and the three drift sub-messages;
   // defaultBeamInfo only when a range was applied.
   void update(const std::vector<void*>& ports) override;

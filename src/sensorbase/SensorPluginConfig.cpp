@@ -6,10 +6,14 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
+#include <functional>
 #include <iostream>
 #include <locale>
+#include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "ovix/FileReading.h"
 #include "ovix/ModuleManager.h"
@@ -42,6 +46,52 @@ bool isDefaultGpu(const std::string& gpuText) {
   return boost::algorithm::iequals(gpuText, sensorbase::kDefaultGpuWord, std::locale());
 }
 
+// An entry of the assignment file as read, before its sensor or federate is looked at.
+struct ListedSensor {
+  std::string sensorId;
+  int federateId = -1;
+};
+struct ListedFederate {
+  int federateId = -1;
+  std::string hostText;
+  std::string gpuText;
+  bool enableOpenCL = false;
+};
+
+// Whether an element is the root's first child element of its name, for the
+// parents of the entries as the file is read: the entries of one container
+// come one after another, so each container is looked at once. The container
+// remembered is never a dropped node: entries are dropped only from the
+// container just asked about, and containers themselves are kept.
+class FirstContainers {
+ public:
+  bool isFirst(const xmlNode* container, const char* name) {
+    if (container != lastContainer_) {
+      lastContainer_ = container;
+      lastIsFirst_ = isFirstOfItsName(container);
+    }
+    return lastIsFirst_ && xmlStrcmp(container->name, BAD_CAST name) == 0;
+  }
+
+ private:
+  static bool isFirstOfItsName(const xmlNode* container) {
+    const xmlNode* root = container->parent;
+    if (container->type != XML_ELEMENT_NODE || root == nullptr || root->type != XML_ELEMENT_NODE ||
+        root->parent == nullptr || root->parent->type != XML_DOCUMENT_NODE) {
+      return false;
+    }
+    for (const xmlNode* before = container->prev; before != nullptr; before = before->prev) {
+      if (before->type == XML_ELEMENT_NODE && xmlStrcmp(before->name, container->name) == 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const xmlNode* lastContainer_ = nullptr;
+  bool lastIsFirst_ = false;
+};
+
 }  // namespace
 
 SensorPluginConfig::SensorPluginConfig(const std::string& pluginName,
@@ -61,16 +111,44 @@ SensorPluginConfig::~SensorPluginConfig() = default;
 
 SensorPluginConfig::SensorList::SensorList(const SensorPluginConfig& config) {
   const int count = config.getSensorCount();
-  names.reserve(static_cast<size_t>(count > 0 ? count : 0));
+  const size_t size = static_cast<size_t>(count > 0 ? count : 0);
+  names.reserve(size);
   for (int i = 0; i < count; ++i) names.push_back(config.getSensorName(i));
-  // Views only once names no longer moves; emplace keeps the first of a name.
-  firstIndex.reserve(names.size());
-  for (int i = 0; i < count; ++i) firstIndex.emplace(names[static_cast<size_t>(i)], i);
+  size_t slotCount = 2;
+  while (slotCount < 2 * size) slotCount *= 2;
+  slots.assign(slotCount, -1);
+  firstIndex.resize(size);
+  for (int i = 0; i < count; ++i) {
+    int& slot = slots[slotOf(names[static_cast<size_t>(i)])];
+    if (slot < 0) slot = i;  // the first of a name stays
+    firstIndex[static_cast<size_t>(i)] = slot;
+  }
 }
 
-int SensorPluginConfig::SensorList::find(const std::string& name) const {
-  const auto found = firstIndex.find(name);
-  return found == firstIndex.end() ? -1 : found->second;
+size_t SensorPluginConfig::SensorList::slotOf(std::string_view name) const {
+  const size_t mask = slots.size() - 1;
+  size_t slot = std::hash<std::string_view>()(name) & mask;
+  // Half the slots at least stay empty, so the probe ends.
+  while (slots[slot] >= 0 && names[static_cast<size_t>(slots[slot])] != name) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+int SensorPluginConfig::SensorList::find(std::string_view name) const {
+  return slots[slotOf(name)];
+}
+
+void SensorPluginConfig::SensorNameSet::insert(int firstIndex) {
+  const size_t at = static_cast<size_t>(firstIndex);
+  if (at >= assigned.size()) assigned.resize(at + 1);
+  if (!assigned[at]) ++count;
+  assigned[at] = true;
+}
+
+bool SensorPluginConfig::SensorNameSet::contains(int firstIndex) const {
+  const size_t at = static_cast<size_t>(firstIndex);
+  return at < assigned.size() && assigned[at];
 }
 
 zel::Error SensorPluginConfig::setConfigValue(const std::string& key, const std::string& value) {
@@ -144,8 +222,38 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
       path + ": Failed to read " + displayName + " assignment file or parse xml content\n";
   // Throws for failures other than absence (a folder on the way that cannot be searched).
   if (!boost::filesystem::exists(path)) return zel::Error(kAssignmentFileUnreadable, unreadable);
+  // What the first "SensorAssignments" and "Federates" of the root list, taken
+  // from each entry as it ends and dropped from the document then, so that the
+  // document stays small however many sensors the file lists.
+  const bool withGpu = usesGpuAssignment();
+  std::vector<ListedSensor> listedSensors;
+  std::vector<ListedFederate> listedFederates;
+  FirstContainers containers;
+  auto take = [&](const xmlNode& entry) {
+    if (containers.isFirst(entry.parent, "SensorAssignments") &&
+        xmlStrcmp(entry.name, BAD_CAST "SensorAssignment") == 0) {
+      ListedSensor& listed = listedSensors.emplace_back();
+      XmlUtils::xmlGetProp<std::string>(&entry, "sensorId", &listed.sensorId);
+      XmlUtils::xmlGetProp<int>(&entry, "federateId", &listed.federateId);
+      return true;
+    }
+    if (containers.isFirst(entry.parent, "Federates") &&
+        xmlStrcmp(entry.name, BAD_CAST "Federate") == 0) {
+      ListedFederate& listed = listedFederates.emplace_back();
+      XmlUtils::xmlGetProp<int>(&entry, "federateId", &listed.federateId);
+      XmlUtils::xmlGetProp<std::string>(&entry, "hostId", &listed.hostText);
+      listed.gpuText = sensorbase::kDefaultGpuWord;
+      listed.enableOpenCL = defaultEnableOpenCL;
+      if (withGpu) {
+        XmlUtils::xmlGetProp<std::string>(&entry, "gpuId", &listed.gpuText);
+        XmlUtils::xmlGetProp<bool>(&entry, "enableOpenCL", &listed.enableOpenCL);
+      }
+      return true;
+    }
+    return false;
+  };
   ovix::XmlFileFailure failure;
-  const ovix::XmlDocument document = ovix::readXmlFile(path, &failure);
+  const ovix::XmlDocument document = ovix::readXmlFile(path, &failure, take);
   if (!document) {
     std::cerr << unreadable << std::flush;
     return zel::Error(kAssignmentFileUnreadable, unreadable);
@@ -160,56 +268,38 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
   // Listed sensors by federate id, in file order, by index; the name at an
   // index is the listed name.
   std::map<int, std::vector<int>> federateSensors;
-  const xmlNode* assignments = XmlUtils::xmlGetFirstChildNode(root, "SensorAssignments");
-  for (const xmlNode* item = XmlUtils::xmlGetFirstChildNode(assignments, "SensorAssignment");
-       item != nullptr; item = XmlUtils::xmlGetNextSimilarNode(item)) {
-    std::string sensorId;
-    XmlUtils::xmlGetProp<std::string>(item, "sensorId", &sensorId);
-    int federateId = -1;
-    XmlUtils::xmlGetProp<int>(item, "federateId", &federateId);
-    const int index = sensorId.empty() ? -1 : sensors.find(sensorId);
+  for (const ListedSensor& listed : listedSensors) {
+    const int index = listed.sensorId.empty() ? -1 : sensors.find(listed.sensorId);
     if (index >= 0) {
-      if (federateId >= 0) federateSensors[federateId].push_back(index);
+      if (listed.federateId >= 0) federateSensors[listed.federateId].push_back(index);
       continue;
     }
     std::cerr << "[" << displayName << " Assignment]: Skipped unknown " << displayName << " '"
-              << sensorId << "'; You can check and update the " << displayName
+              << listed.sensorId << "'; You can check and update the " << displayName
               << " assignment in the Velorin GUI (Experiment->General Settings->Sensors->"
               << displayName << " Assignment)." << std::endl;
   }
 
-  const bool withGpu = usesGpuAssignment();
-  const xmlNode* federates = XmlUtils::xmlGetFirstChildNode(root, "Federates");
-  for (const xmlNode* federate = XmlUtils::xmlGetFirstChildNode(federates, "Federate");
-       federate != nullptr; federate = XmlUtils::xmlGetNextSimilarNode(federate)) {
-    int federateId = -1;
-    XmlUtils::xmlGetProp<int>(federate, "federateId", &federateId);
-    std::string hostText;
-    XmlUtils::xmlGetProp<std::string>(federate, "hostId", &hostText);
-    const std::string host = resolveHostName(hostText);
-    std::string gpuText = sensorbase::kDefaultGpuWord;
-    bool enableOpenCL = defaultEnableOpenCL;
-    if (withGpu) {
-      XmlUtils::xmlGetProp<std::string>(federate, "gpuId", &gpuText);
-      XmlUtils::xmlGetProp<bool>(federate, "enableOpenCL", &enableOpenCL);
+  for (const ListedFederate& federate : listedFederates) {
+    const std::string host = resolveHostName(federate.hostText);
+    if (federate.federateId < 0 || host.empty() || (withGpu && !isValidGpuId(federate.gpuText))) {
+      continue;
     }
-    if (federateId < 0 || host.empty() || (withGpu && !isValidGpuId(gpuText))) continue;
-
     pb::SensorAssignment assignment;
-    const auto listed = federateSensors.find(federateId);
+    const auto listed = federateSensors.find(federate.federateId);
     if (listed != federateSensors.end()) {
       for (const int index : listed->second) {
         pb::SensorAssignment::SensorInfo* sensor = assignment.add_sensor();
         sensor->set_name(sensors.name(index));
         sensor->set_index(index);
-        assignedSensorNames.insert(sensors.name(index));
+        assignedSensorNames.insert(index);
       }
     }
-    assignment.set_federateid(federateId);
+    assignment.set_federateid(federate.federateId);
     assignment.set_hostname(host);
     if (withGpu) {
-      assignment.set_gpuid(parseGpuId(gpuText, -1));
-      assignment.set_enableopencl(enableOpenCL);
+      assignment.set_gpuid(parseGpuId(federate.gpuText, -1));
+      assignment.set_enableopencl(federate.enableOpenCL);
     }
     hostAssignments[host].push_back(std::move(assignment));
   }
@@ -220,8 +310,7 @@ void SensorPluginConfig::assignUnassignedSensors(const SensorList& sensors,
                                                  HostAssignments& hostAssignments,
                                                  const SensorNameSet& assignedSensorNames) const {
   for (int i = 0; i < sensors.size(); ++i) {
-    const std::string& name = sensors.name(i);
-    if (assignedSensorNames.count(name) != 0) continue;
+    if (assignedSensorNames.contains(sensors.firstOfName(i))) continue;
     std::vector<pb::SensorAssignment>& own = hostAssignments[ownHostName];
     if (own.empty()) {
       pb::SensorAssignment& fallback = own.emplace_back();
@@ -234,7 +323,7 @@ void SensorPluginConfig::assignUnassignedSensors(const SensorList& sensors,
     }
     pb::SensorAssignment::SensorInfo* sensor = own.front().add_sensor();
     sensor->set_index(i);
-    sensor->set_name(name);
+    sensor->set_name(sensors.name(i));
   }
 }
 

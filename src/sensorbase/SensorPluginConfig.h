@@ -3,8 +3,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "sensorcommon.pb.h"
@@ -26,12 +24,10 @@ class SensorPluginConfig : public zel::PluginConfig {
 
   // Host name to its assignments, in the order added.
   using HostAssignments = std::map<std::string, std::vector<pb::SensorAssignment>>;
-  // Names of the sensors the file assigned; only membership is asked.
-  using SensorNameSet = std::unordered_set<std::string>;
-
   // The sensors as one createModules run sees them, read once through the
   // hooks: the names by index, and findSensorIndex's answer for each name
-  // without a walk over all sensors.
+  // without a walk over all sensors. Holds no allocation per sensor beyond
+  // the names.
   class SensorList {
    public:
     explicit SensorList(const SensorPluginConfig& config);
@@ -41,11 +37,32 @@ class SensorPluginConfig : public zel::PluginConfig {
     int size() const { return static_cast<int>(names.size()); }
     const std::string& name(int index) const { return names[static_cast<size_t>(index)]; }
     // The lowest index whose name equals name byte for byte; -1 if none.
-    int find(const std::string& name) const;
+    int find(std::string_view name) const;
+    // The lowest index whose name equals that of the sensor at index.
+    int firstOfName(int index) const { return firstIndex[static_cast<size_t>(index)]; }
 
    private:
+    // The slot of name in slots: where its first index is, or the empty slot it would take.
+    size_t slotOf(std::string_view name) const;
+
     std::vector<std::string> names;
-    std::unordered_map<std::string_view, int> firstIndex;  // views into names
+    std::vector<int> firstIndex;  // by index
+    // Open addressing over the distinct names: the first index of a name, or
+    // -1 for an empty slot; a power of two of at least twice the names.
+    std::vector<int> slots;
+  };
+
+  // The names of the sensors the file assigned, each by the lowest index of
+  // its name in the SensorList; only membership is asked.
+  class SensorNameSet {
+   public:
+    bool empty() const { return count == 0; }
+    void insert(int firstIndex);
+    bool contains(int firstIndex) const;
+
+   private:
+    std::vector<bool> assigned;
+    size_t count = 0;
   };
 
   // federateName: module name and instance-name prefix of the modules;

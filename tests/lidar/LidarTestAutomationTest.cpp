@@ -158,6 +158,8 @@ TEST_F(LidarTestAutomationTest, ARefusedValueFailsTheStepAndChangesNothing) {
        "Invalid input value: LocationZ can not be set to nan.\n"},
       {"infinite orientation", [](Record& r) { r.OrientationPitch = -kInf; },
        "Invalid input value: OrientationPitch can not be set to -inf.\n"},
+      {"orientation whose radians overflow", [](Record& r) { r.OrientationRoll = -1.7e308; },
+       "Invalid input value: OrientationRoll can not be set to -1.7e+308.\n"},
       {"noise type", [](Record& r) { r.NoiseRangeType = 2; },
        "Invalid input value: Noise type can not be set to 2.\n"},
       {"NaN noise", [](Record& r) { r.NoiseElevationReflection = kNaN; },

@@ -183,6 +183,16 @@ TEST_F(SensorPluginConfigTest, FindSensorIndexGivesTheFirstExactMatch) {
   config.names.clear();
   EXPECT_EQ(config.findSensorIndex(""), -1);
   EXPECT_EQ(SensorPluginConfig::SensorList(config).find(""), -1);
+
+  // Enough names that the lookup's slots collide; 500 sensors of 300 names.
+  for (int i = 0; i < 500; ++i) config.names.push_back("S" + std::to_string(i % 300));
+  const SensorPluginConfig::SensorList many(config);
+  std::vector<int> wrong;
+  for (int i = 0; i < 500; ++i) {
+    if (many.find(config.names[i]) != i % 300 || many.firstOfName(i) != i % 300) wrong.push_back(i);
+  }
+  EXPECT_THAT(wrong, testing::IsEmpty());
+  EXPECT_EQ(many.find("S300"), -1);
 }
 
 TEST(SensorPluginConfigGpu, GpuIdsAreTheDefaultWordOrDigitsThatFitAnInt) {
@@ -240,11 +250,23 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
       {"missing", [] {}, 30011998, unreadable, ""},
       {"directory", [this] { std::filesystem::create_directories(assignmentFile()); }, 30011998,
        unreadable, unreadable},
-      {"not XML", [this] { writeAssignments("<ExperimentConfig><Federates>"); }, 30011998,
-       unreadable, unreadable},
+      // The entries before the fault are neither reported nor taken.
+      {"not XML",
+       [this] {
+         writeAssignments(
+             "<ExperimentConfig><SensorAssignments><SensorAssignment sensorId='X' "
+             "federateId='1'/><SensorAssignment sensorId='A' federateId='1'/>"
+             "</SensorAssignments><Federates><Federate federateId='1' hostId='render'/>");
+       },
+       30011998, unreadable, unreadable},
       {"empty", [this] { writeAssignments(""); }, 30011998, unreadable, unreadable},
-      {"root in lower case", [this] { writeAssignments("<experimentconfig/>"); }, 30011983, noRoot,
-       noRoot},
+      {"root in lower case",
+       [this] {
+         writeAssignments(
+             "<experimentconfig><SensorAssignments><SensorAssignment sensorId='X' "
+             "federateId='1'/></SensorAssignments></experimentconfig>");
+       },
+       30011983, noRoot, noRoot},
       // Last: a reader that blocks on a pipe hangs here.
       {"named pipe",
        [this] {
@@ -391,6 +413,15 @@ TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederat
        abc,
        {"0 @$own type 0 fed 0 gpu -1 ocl 0 [0:A 1:B 2:C]"},
        ""},
+      {"the lists in either order; only their own entries count",
+       "<Federates><Federate federateId='1' hostId='render'/></Federates>"
+       "<SensorAssignments>text<Other sensorId='B' federateId='1'/>"
+       "<SensorAssignment sensorId='A' federateId='1'>"
+       "<SensorAssignment sensorId='C' federateId='1'/></SensorAssignment></SensorAssignments>"
+       "<SensorAssignment sensorId='B' federateId='1'/>",
+       abc,
+       {"1 @render type 0 fed 1 gpu -1 ocl 0 [0:A]", "0 @$own type 0 fed 0 gpu -1 ocl 0 [1:B 2:C]"},
+       ""},
       {"only the first lists count",
        "<SensorAssignments><SensorAssignment sensorId='B' federateId='2'/></SensorAssignments>"
        "<SensorAssignments><SensorAssignment sensorId='A' federateId='1'/></SensorAssignments>"
@@ -442,6 +473,19 @@ TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederat
                      [](const auto& a, const auto& b) { return hostOf(a) < hostOf(b); });
     EXPECT_EQ(test_support::describeModules(*fresh.getPluginConfigData()), expected);
   }
+}
+
+TEST_F(SensorPluginConfigTest, EntriesInTheContentOfAnEntityDoNotCount) {
+  writeAssignments(
+      "<!DOCTYPE ExperimentConfig [<!ENTITY b \"<SensorAssignment sensorId='B' "
+      "federateId='1'/>\">]><ExperimentConfig><SensorAssignments>&b;"
+      "<SensorAssignment sensorId='A' federateId='1'/>&b;</SensorAssignments><Federates>"
+      "<Federate federateId='1' hostId='render'/></Federates></ExperimentConfig>");
+  EXPECT_THAT(createModules(),
+              testing::UnorderedElementsAre(
+                  "FakeFederate FakeFederate_1 @render type 0 fed 1 gpu -1 ocl 0 [0:A]",
+                  "FakeFederate FakeFederate_0 @" + config.getOwnHostName() +
+                      " type 0 fed 0 gpu -1 ocl 0 [1:B 2:C]"));
 }
 
 // Configuration data of a host that starts the modules' debug builds.

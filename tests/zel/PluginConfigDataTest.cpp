@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "sensorcommon.pb.h"
 #include "zel/PluginConfig.h"
@@ -33,6 +36,21 @@ TEST(PluginConfigData, KeepsCopiesOfTemporaryDataObjectsInPublishingOrder) {
   const auto& second = dynamic_cast<const pb::SensorBase&>(*objects[1].message);
   EXPECT_EQ(second.name(), "second");
   EXPECT_EQ(dynamic_cast<const pb::SensorBase&>(*objects[0].message).name(), "first");
+}
+
+TEST(PluginConfigData, TakesAResultDataObjectHandedOverWithoutACopy) {
+  zel::PluginConfigData data;
+  auto message = std::make_unique<pb::SensorBase>(namedBase("handed"));
+  const google::protobuf::Message* handed = message.get();
+  data.addInitialResultDataObject("results", std::move(message), 4);
+
+  const auto& objects = data.getInitialDataObjects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].message.get(), handed);
+  EXPECT_EQ(objects[0].flags, 4);
+  EXPECT_TRUE(objects[0].isResult);
+  EXPECT_THROW(data.addInitialResultDataObject("none", nullptr, 4), std::invalid_argument);
+  EXPECT_EQ(objects.size(), 1u);
 }
 
 TEST(PluginConfigData, ModulesStayOwnedByTheDataInOrder) {
