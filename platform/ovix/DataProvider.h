@@ -50,7 +50,8 @@ class DataInterface {
 //
 // Every failure is a std::runtime_error and leaves the data objects as they were: a group that
 // does not exist, a key that does not fit the object or selects nothing, a read or write the
-// interface does not allow, bytes that do not parse as the selected message's type.
+// interface does not allow, bytes that do not parse as the selected message's type, a published
+// message of another type or without its encoding.
 //
 // The bytes last written or published through an interface are kept and handed out again by
 // reads of the same sub-message, so that reading a step's result costs a copy, not a
