@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +20,13 @@ std::uint64_t newStamp() {
 
 std::string describe(const DataInterface& interface) {
   return "data interface '" + interface.getKey() + "' of '" + interface.getGroup() + "'";
+}
+
+// Serializing the same unchanged message object again gives the same bytes, so the encoding a
+// publisher made of it must equal them.
+[[maybe_unused]] bool isEncodingOf(const std::string& encoding, const Message& message) {
+  std::string serialized;
+  return message.SerializeToString(&serialized) && serialized == encoding;
 }
 
 }  // namespace
@@ -74,7 +82,7 @@ std::string_view DataProvider::view(const DataInterface& interface, std::string&
   DataObject& target = object(interface.getGroup());
   const Message& selected = select(interface, target);
   for (const KeptBytes& kept : target.kept) {
-    if (kept.path == path_) return kept.bytes;
+    if (kept.path == path_) return *kept.bytes;
   }
   if (!selected.SerializeToString(&scratch)) {
     throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
@@ -89,10 +97,7 @@ std::string DataProvider::read(const DataInterface& interface) {
 }
 
 void DataProvider::write(const DataInterface& interface, const std::string& bytes) {
-  if (!interface.mayWrite()) {
-    throw std::runtime_error("The " + describe(interface) + " does not allow writing");
-  }
-  DataObject& target = object(interface.getGroup());
+  DataObject& target = writableObject(interface);
   Message& selected = select(interface, target);
   // Parsed aside, so that bytes that do not parse change nothing; the spare then takes the
   // replaced content, whose memory the next write's parse reuses.
@@ -105,6 +110,29 @@ void DataProvider::write(const DataInterface& interface, const std::string& byte
                              " do not parse as " + selected.GetDescriptor()->full_name());
   }
   selected.GetReflection()->Swap(&selected, spare.get());
+  replaced(interface, target, std::make_shared<const std::string>(bytes));
+}
+
+void DataProvider::publish(const DataInterface& interface, Message& message,
+                           std::shared_ptr<const std::string> encoding) {
+  DataObject& target = writableObject(interface);
+  Message& selected = select(interface, target);
+  if (message.GetDescriptor() != selected.GetDescriptor()) {
+    throw std::runtime_error("A " + message.GetDescriptor()->full_name() +
+                             " published through the " + describe(interface) + " is not a " +
+                             selected.GetDescriptor()->full_name());
+  }
+  if (encoding == nullptr) {
+    throw std::runtime_error("A message published through the " + describe(interface) +
+                             " has no encoding");
+  }
+  assert(isEncodingOf(*encoding, message));
+  selected.GetReflection()->Swap(&selected, &message);
+  replaced(interface, target, std::move(encoding));
+}
+
+void DataProvider::replaced(const DataInterface& interface, DataObject& target,
+                            std::shared_ptr<const std::string> bytes) {
   // Only the selected message changed, so this interface's selection stays valid.
   target.stamp = newStamp();
   interface.selection_.stamp = target.stamp;
@@ -119,11 +147,18 @@ void DataProvider::write(const DataInterface& interface, const std::string& byte
              kept.end());
   for (KeptBytes& entry : kept) {
     if (entry.path == path_) {
-      entry.bytes.assign(bytes);
+      entry.bytes = std::move(bytes);
       return;
     }
   }
-  kept.push_back(KeptBytes{path_, bytes});
+  kept.push_back(KeptBytes{path_, std::move(bytes)});
+}
+
+DataProvider::DataObject& DataProvider::writableObject(const DataInterface& interface) {
+  if (!interface.mayWrite()) {
+    throw std::runtime_error("The " + describe(interface) + " does not allow writing");
+  }
+  return object(interface.getGroup());
 }
 
 DataProvider::DataObject& DataProvider::object(const std::string& name) {

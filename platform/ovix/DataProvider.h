@@ -15,7 +15,7 @@ namespace ovixio {
 
 // An opened data interface: a key into one data object and what it may do there.
 // - mayRead: read() gives the selected message's serialized bytes;
-// - mayWrite: write() replaces the selected message with parsed bytes.
+// - mayWrite: write() replaces the selected message with parsed bytes, publish() with a message.
 // Opened by DataProvider::openInterface, which has checked the key against the object's type.
 class DataInterface {
  public:
@@ -50,20 +50,25 @@ class DataInterface {
 //
 // Every failure is a std::runtime_error and leaves the data objects as they were: a group that
 // does not exist, a key that does not fit the object or selects nothing, a read or write the
-// interface does not allow, bytes that do not parse as the selected message's type.
+// interface does not allow, bytes that do not parse as the selected message's type, a published
+// message of another type or without its encoding.
 //
-// The bytes last written through an interface are kept and handed out again by reads of the
-// same sub-message, so that reading a step's result costs a copy, not a serialization; any other
-// change of the object (a write that overlaps, mutableDataObject) drops them. A write parses into
-// a message the object keeps for that and swaps it in, so that writing a step's result reuses
-// the memory of the result it replaces instead of building every sub-message anew.
+// The bytes last written or published through an interface are kept and handed out again by
+// reads of the same sub-message, so that reading a step's result costs a copy, not a
+// serialization; any other change of the object (a write or publish that overlaps,
+// mutableDataObject) drops them. A write parses into a message the object keeps for that and
+// swaps it in, so that writing a step's result reuses the memory of the result it replaces
+// instead of building every sub-message anew. A publish, for a host that holds a result both
+// parsed and encoded, swaps the message in and keeps the host's encoding, shared: it parses,
+// copies and serializes nothing.
 //
 // Each interface remembers the path of its last selection, and the next selection tries that path
 // first instead of walking the repeated fields (a sensor's entry in a list of a thousand costs
 // what the first one costs). The path is trusted only when nothing can have changed an element
-// before it: while the data object has not changed since, or when the only change was a write
-// through this very interface (which replaces the selected message and nothing before it). Any
-// other change (another interface's write, mutableDataObject) makes the next selection walk.
+// before it: while the data object has not changed since, or when the only change was a write or
+// publish through this very interface (which replaces the selected message and nothing before
+// it). Any other change (another interface's write or publish, mutableDataObject) makes the next
+// selection walk.
 // Changes through the reference mutableDataObject returns must be made before the next read or
 // write; call it again for later changes.
 class DataProvider {
@@ -90,11 +95,18 @@ class DataProvider {
   // data object next changes; otherwise the bytes are serialized into `scratch` and viewed there.
   std::string_view view(const DataInterface& interface, std::string& scratch);
   void write(const DataInterface& interface, const std::string& bytes);
+  // Replaces the selected message by swapping `message`'s content in, which then holds the
+  // replaced content, and keeps `encoding` as the bytes reads of it get. `message` must have the
+  // selected message's type (std::runtime_error otherwise, like a null `encoding`, with nothing
+  // changed). Precondition: `encoding` is `message`'s serialization, as the caller made it;
+  // builds without NDEBUG check it, others trust it.
+  void publish(const DataInterface& interface, google::protobuf::Message& message,
+               std::shared_ptr<const std::string> encoding);
 
  private:
   struct KeptBytes {
     DataInterfaceKey::Path path;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;  // a write's own copy, or a publisher's encoding
   };
   struct DataObject {
     std::unique_ptr<google::protobuf::Message> message;
@@ -106,7 +118,12 @@ class DataProvider {
 
   DataObject& object(const std::string& name);
   const DataObject& object(const std::string& name) const;
+  DataObject& writableObject(const DataInterface& interface);  // of an interface that may write
   google::protobuf::Message& select(const DataInterface& interface, DataObject& target);
+  // After the selected message of `target` was replaced through `interface`: a new stamp that
+  // keeps the interface's selection, and `bytes` kept for it in place of overlapping ones.
+  void replaced(const DataInterface& interface, DataObject& target,
+                std::shared_ptr<const std::string> bytes);
 
   std::unordered_map<std::string, DataObject> objects_;
   DataInterfaceKey::Path path_;  // reused by every selection

@@ -22,7 +22,7 @@ std::string writeFile(const test_support::TempDir& directory, const std::string&
   return path;
 }
 
-TEST(ResultsFile, KeepsEachResultsBytesByStepAndSensor) {
+TEST(ResultsFile, KeepsEachResultByStepAndSensor) {
   test_support::TempDir directory;
   const std::string path = writeFile(directory,
                                      "step { time: 0 result { uniqueID: 11 beamResult { beamID: 3 "
@@ -40,10 +40,12 @@ TEST(ResultsFile, KeepsEachResultsBytesByStepAndSensor) {
   EXPECT_EQ(last[1].uniqueId, 11);
   EXPECT_EQ(last[1].where, path + ":3:42");
 
-  pb::ScannerSensorResult first;
-  ASSERT_TRUE(first.ParseFromString(results.getBytes(results.getSteps()[0].results[0].bytes)));
-  EXPECT_EQ(first.uniqueid(), 11);
-  EXPECT_EQ(first.beamresult(0).objectresult(0).range(), 9.5);
+  // Each result parsed and encoded.
+  const lidarhost::ResultsFile::Result& first = results.getSteps()[0].results[0];
+  EXPECT_EQ(first.message.uniqueid(), 11);
+  EXPECT_EQ(first.message.beamresult(0).objectresult(0).range(), 9.5);
+  ASSERT_NE(first.encoding, nullptr);
+  EXPECT_EQ(*first.encoding, first.message.SerializeAsString());
 
   EXPECT_NO_THROW(results.checkSensors({11, 12}));
   try {

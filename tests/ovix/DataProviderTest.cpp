@@ -10,6 +10,8 @@
 
 #include "lidar.pb.h"
 #include "scannersensor.pb.h"
+#include "support/MessageEquality.h"
+#include "support/ScannerResults.h"
 
 namespace {
 
@@ -157,6 +159,10 @@ TEST_F(DataProviderTest, FailuresChangeNothing) {
   pb::ScannerSensorResult replacement;
   replacement.set_name("new");
   const std::string bytes = replacement.SerializeAsString();
+  const auto encoding = std::make_shared<const std::string>(bytes);
+  pb::SensorBase otherType;
+  otherType.set_name("new");
+  const auto otherEncoding = std::make_shared<const std::string>(otherType.SerializeAsString());
 
   EXPECT_THROW(provider.openInterface("ovix/nosuchmodel", "sensorResult:uniqueID=4", true, true),
                std::runtime_error);
@@ -178,6 +184,17 @@ TEST_F(DataProviderTest, FailuresChangeNothing) {
       {"unparsable write", [&] { provider.write(writeOnly, std::string("\x1a\x05\xff", 3)); },
        "Bytes written through the data interface 'sensorResult:uniqueID=4' of "
        "'ovix/lidarresultmodel' do not parse as pb.ScannerSensorResult"},
+      {"publish of nothing", [&] { provider.publish(absent, replacement, encoding); },
+       "The data interface 'sensorResult:uniqueID=5' of 'ovix/lidarresultmodel' selects nothing"},
+      {"publish on read-only", [&] { provider.publish(readOnly, replacement, encoding); },
+       "The data interface 'sensorResult:uniqueID=4' of 'ovix/lidarresultmodel' does not allow "
+       "writing"},
+      {"publish of another type", [&] { provider.publish(writeOnly, otherType, otherEncoding); },
+       "A pb.SensorBase published through the data interface 'sensorResult:uniqueID=4' of "
+       "'ovix/lidarresultmodel' is not a pb.ScannerSensorResult"},
+      {"publish without encoding", [&] { provider.publish(writeOnly, replacement, nullptr); },
+       "A message published through the data interface 'sensorResult:uniqueID=4' of "
+       "'ovix/lidarresultmodel' has no encoding"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -188,7 +205,49 @@ TEST_F(DataProviderTest, FailuresChangeNothing) {
       EXPECT_STREQ(error.what(), row.message);
     }
     EXPECT_EQ(provider.getDataObject(kResults).SerializeAsString(), before);
+    EXPECT_EQ(replacement.SerializeAsString(), bytes);
+    EXPECT_EQ(otherType.name(), "new");
   }
+}
+
+TEST_F(DataProviderTest, APublishSwapsTheMessageInAndServesTheCallersBytes) {
+  const DataInterface seven =
+      provider.openInterface(kResults, "sensorResult:uniqueID=7", true, true);
+  pb::ScannerSensorResult published = test_support::makeResult(7, {2, 1});
+  const pb::ScannerSensorResult expected = published;
+  const auto encoding = std::make_shared<const std::string>(published.SerializeAsString());
+
+  provider.publish(seven, published, encoding);
+  // The caller's message now holds what was replaced.
+  EXPECT_EQ(published.uniqueid(), 7);
+  EXPECT_EQ(published.name(), "b");
+  EXPECT_EQ(published.beamresult_size(), 0);
+  EXPECT_EQ(results().sensorresult(1).SerializeAsString(), *encoding);
+  EXPECT_EQ(results().sensorresult(0).name(), "a");
+  EXPECT_EQ(results().sensorresult(2).name(), "c");
+
+  // Reads get the published bytes themselves.
+  std::string scratch;
+  EXPECT_EQ(provider.view(seven, scratch).data(), encoding->data());
+  test_support::expectEqualMessages(readAs<pb::ScannerSensorResult>(seven), expected);
+
+  // A write then keeps its own bytes in their place.
+  pb::ScannerSensorResult written;
+  written.set_uniqueid(7);
+  provider.write(seven, written.SerializeAsString());
+  EXPECT_NE(provider.view(seven, scratch).data(), encoding->data());
+  EXPECT_EQ(provider.read(seven), written.SerializeAsString());
+}
+
+TEST_F(DataProviderTest, APublishOfBytesThatAreNotTheMessagesIsCaughtInDebugBuilds) {
+  const DataInterface seven =
+      provider.openInterface(kResults, "sensorResult:uniqueID=7", true, true);
+  pb::ScannerSensorResult published = test_support::makeResult(7, {1});
+  auto other = test_support::makeResult(7, {2});
+  EXPECT_DEBUG_DEATH(
+      provider.publish(seven, published,
+                       std::make_shared<const std::string>(other.SerializeAsString())),
+      "isEncodingOf");
 }
 
 TEST_F(DataProviderTest, EachWriteReplacesTheWholeElementWhateverCameBefore) {
@@ -263,25 +322,50 @@ TEST_F(DataProviderTest, ReadsFollowEveryKindOfChange) {
   EXPECT_EQ(results().sensorresult(2).name(), "");
 }
 
-TEST_F(DataProviderTest, AWriteInsideOrAroundKeptBytesIsSeenByTheOtherKey) {
-  const DataInterface lidar =
-      provider.openInterface(kLidars, "sensor:scannersensor.sensorBase.uniqueID=21", true, true);
-  const DataInterface settings = provider.openInterface(kLidars, sensorKey(21), true, true);
-  pb::LidarSensor written = lidars().sensor(0);
-  written.mutable_scannersensor()->set_beamcountvertical(5);
-  provider.write(lidar, written.SerializeAsString());  // keeps the bytes of the whole lidar
+// Replaces the selected message by a write of its bytes or by a publish.
+using Replace =
+    std::function<void(DataProvider&, const DataInterface&, const google::protobuf::Message&)>;
+const struct {
+  const char* name;
+  Replace replace;
+} kReplaceWays[] = {
+    {"write",
+     [](DataProvider& provider, const DataInterface& interface,
+        const google::protobuf::Message& message) {
+       provider.write(interface, message.SerializeAsString());
+     }},
+    {"publish",
+     [](DataProvider& provider, const DataInterface& interface,
+        const google::protobuf::Message& message) {
+       std::unique_ptr<google::protobuf::Message> copy(message.New());
+       copy->CopyFrom(message);
+       provider.publish(interface, *copy,
+                        std::make_shared<const std::string>(copy->SerializeAsString()));
+     }},
+};
 
-  // Nested write, then a read of the enclosing message.
-  pb::ScannerSensor nested = written.scannersensor();
-  nested.set_beamcountvertical(6);
-  provider.write(settings, nested.SerializeAsString());  // keeps the bytes of its settings
-  EXPECT_EQ(readAs<pb::LidarSensor>(lidar).scannersensor().beamcountvertical(), 6);
+TEST_F(DataProviderTest, AReplacementInsideOrAroundKeptBytesIsSeenByTheOtherKey) {
+  for (const auto& way : kReplaceWays) {
+    SCOPED_TRACE(way.name);
+    const DataInterface lidar =
+        provider.openInterface(kLidars, "sensor:scannersensor.sensorBase.uniqueID=21", true, true);
+    const DataInterface settings = provider.openInterface(kLidars, sensorKey(21), true, true);
+    pb::LidarSensor written = lidars().sensor(0);
+    written.mutable_scannersensor()->set_beamcountvertical(5);
+    way.replace(provider, lidar, written);  // keeps the bytes of the whole lidar
 
-  // Enclosing write, then a read of the nested message.
-  written.mutable_scannersensor()->set_beamcountvertical(7);
-  provider.write(lidar, written.SerializeAsString());
-  EXPECT_EQ(readAs<pb::ScannerSensor>(settings).beamcountvertical(), 7);
-  EXPECT_EQ(lidars().sensor(0).scannersensor().beamcountvertical(), 7);
+    // Nested replacement, then a read of the enclosing message.
+    pb::ScannerSensor nested = written.scannersensor();
+    nested.set_beamcountvertical(6);
+    way.replace(provider, settings, nested);  // keeps the bytes of its settings
+    EXPECT_EQ(readAs<pb::LidarSensor>(lidar).scannersensor().beamcountvertical(), 6);
+
+    // Enclosing replacement, then a read of the nested message.
+    written.mutable_scannersensor()->set_beamcountvertical(7);
+    way.replace(provider, lidar, written);
+    EXPECT_EQ(readAs<pb::ScannerSensor>(settings).beamcountvertical(), 7);
+    EXPECT_EQ(lidars().sensor(0).scannersensor().beamcountvertical(), 7);
+  }
 }
 
 // Lidars with the given ids, named by their index: "s0", "s1", ...
@@ -315,6 +399,13 @@ TEST(DataProviderSelection, FollowsEveryChangeBeforeTheLastSelectedElement) {
                         renamed.SerializeAsString());
        },
        "written"},
+      {"another interface publishes an earlier element",
+       {21, 22, 23},
+       [&](DataProvider& provider, const DataInterface&) {
+         kReplaceWays[1].replace(
+             provider, provider.openInterface(kLidars, sensorKey(21), false, true), renamed);
+       },
+       "written"},
       {"an earlier element changed directly",
        {21, 22, 23},
        [](DataProvider& provider, const DataInterface&) {
@@ -344,6 +435,14 @@ TEST(DataProviderSelection, FollowsEveryChangeBeforeTheLastSelectedElement) {
          pb::ScannerSensor moved;
          moved.mutable_sensorbase()->set_uniqueid(99);
          provider.write(interface, moved.SerializeAsString());
+       },
+       "s3"},
+      {"its own publish moves the id away",
+       {21, 23, 22, 23},
+       [](DataProvider& provider, const DataInterface& interface) {
+         pb::ScannerSensor moved;
+         moved.mutable_sensorbase()->set_uniqueid(99);
+         kReplaceWays[1].replace(provider, interface, moved);
        },
        "s3"},
   };

@@ -30,9 +30,8 @@ std::int32_t priorityOf(void* work1) {
 
 }  // namespace
 
-HostRun::HostRun(const PluginExports& exports, const ExperimentSetup& setup,
-                 const ResultsFile& results, const TestAutomationFile* testAutomation,
-                 TestDataFolder testData)
+HostRun::HostRun(const PluginExports& exports, const ExperimentSetup& setup, ResultsFile& results,
+                 const TestAutomationFile* testAutomation, TestDataFolder testData)
     : results_(results), testAutomation_(testAutomation), testData_(std::move(testData)) {
   const std::set<std::int32_t> ids = setup.getSensorIds();
   results_.checkSensors(ids);
@@ -149,12 +148,12 @@ void HostRun::forEachUnit(const char* doing, void (ovix::ISimulationUnit::*lidar
 }
 
 void HostRun::step(std::size_t index) {
-  const ResultsFile::Step& step = results_.getSteps().at(index);
+  ResultsFile::Step& step = results_.mutableStep(index);
   simulation_.setTime(step.time);
   std::fill(written_.begin(), written_.end(), 0);
-  for (const ResultsFile::Result& result : step.results) {
+  for (ResultsFile::Result& result : step.results) {
     const std::size_t lidar = lidarById_.at(result.uniqueId);
-    provider_.write(lidars_[lidar].writer, results_.getBytes(result.bytes));
+    provider_.publish(lidars_[lidar].writer, result.message, result.encoding);
     written_[lidar] = 1;
   }
   for (std::size_t lidar = 0; lidar < lidars_.size(); ++lidar) {

@@ -45,16 +45,20 @@ struct UnitMismatch {
 // unit the host runs itself; all are attached to one host simulation.
 //
 // A step, in this order: each sensor's result of the step replaces its entry in
-// "ovix/lidarresultmodel" through the data provider (an empty result when the step has none for
-// it); the test-automation records are filled; then every unit steps in the order of its IO's
-// priority (test automation 0 before the lidars' 30). Afterwards each lidar unit's port holds the
-// step's detection records.
+// "ovix/lidarresultmodel", published through the data provider with its encoding (an empty
+// result, written, when the step has none for it); the test-automation records are filled; then
+// every unit steps in the order of its IO's priority (test automation 0 before the lidars' 30).
+// Afterwards each lidar unit's port holds the step's detection records.
+//
+// A run plays its results once: publishing moves a step's parsed results into the data provider,
+// and the results file's step then holds what they replaced there. To play a step again, restore
+// its results first.
 class HostRun {
  public:
   // Creates and attaches the units. Throws std::runtime_error naming what failed: an export and
   // its code, a result or input of a sensor the experiment lacks, a unit name that two units
   // share. `results` and `testAutomation` (may be null) must outlive the run.
-  HostRun(const PluginExports& exports, const ExperimentSetup& setup, const ResultsFile& results,
+  HostRun(const PluginExports& exports, const ExperimentSetup& setup, ResultsFile& results,
           const TestAutomationFile* testAutomation, TestDataFolder testData);
   ~HostRun();
   HostRun(const HostRun&) = delete;
@@ -62,7 +66,7 @@ class HostRun {
 
   // Starts every unit; a compare run then reads each unit's test data.
   void start();
-  // Step `index` of the results file (0 to getStepCount() - 1).
+  // Step `index` of the results file (0 to getStepCount() - 1), which it takes the results of.
   void step(std::size_t index);
   // Terminates every unit; a recording run then completes its files.
   void finish();
@@ -119,7 +123,7 @@ class HostRun {
                    void (host::InstanceUnit::*automationCall)());
   const std::string& unitName(const Stepper& stepper) const;
 
-  const ResultsFile& results_;
+  ResultsFile& results_;
   const TestAutomationFile* testAutomation_;
   TestDataFolder testData_;
   ovixio::DataProvider provider_;

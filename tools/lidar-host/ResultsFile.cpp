@@ -17,7 +17,7 @@ ResultsFile ResultsFile::read(const std::string& path) {
 
   ResultsFile results;
   for (int s = 0; s < message.step_size(); ++s) {
-    const schema::ResultsStep& step = message.step(s);
+    schema::ResultsStep& step = *message.mutable_step(s);  // its results are moved out
     const auto* stepTree = file.getTree()->GetTreeForNested(stepField, s);
     if (!step.has_time()) {
       throw std::runtime_error(file.where(file.getTree(), stepField, s) + ": the step has no time");
@@ -30,24 +30,24 @@ ResultsFile ResultsFile::read(const std::string& path) {
     Step kept{step.time(), {}};
     std::set<std::int32_t> seen;
     for (int r = 0; r < step.result_size(); ++r) {
-      const pb::ScannerSensorResult& result = step.result(r);
+      pb::ScannerSensorResult& result = *step.mutable_result(r);
       const std::string where = file.where(stepTree, resultField, r);
       if (!result.has_uniqueid()) throw std::runtime_error(where + ": the result has no uniqueID");
       if (!seen.insert(result.uniqueid()).second) {
         throw std::runtime_error(where + ": a second result of sensor " +
                                  std::to_string(result.uniqueid()) + " in the step");
       }
-      kept.results.push_back(
-          {result.uniqueid(), results.addBytes(result.SerializeAsString()), where});
+      kept.results.push_back(makeResult(std::move(result), where));
     }
     results.addStep(std::move(kept));
   }
   return results;
 }
 
-std::size_t ResultsFile::addBytes(std::string bytes) {
-  bytes_.push_back(std::move(bytes));
-  return bytes_.size() - 1;
+ResultsFile::Result ResultsFile::makeResult(pb::ScannerSensorResult message, std::string where) {
+  auto encoding = std::make_shared<const std::string>(message.SerializeAsString());
+  const std::int32_t uniqueId = message.uniqueid();
+  return {uniqueId, std::move(message), std::move(encoding), std::move(where)};
 }
 
 void ResultsFile::addStep(Step step) { steps_.push_back(std::move(step)); }
