@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "host/ErrorHandler.h"
@@ -96,26 +97,34 @@ class LidarUnitExportsTest : public LidarOnCar {
  protected:
   LidarUnitExportsTest() : plugin(Plugin::get()) {}
 
+  // A lidar unit attached to a simulation, in a run that reads the results the test publishes.
+  struct UnitInRun {
+    explicit UnitInRun(LidarUnitExportsTest& test, host::TestData testData = {})
+        : results({test.lidarId}), run(results.provider()), unit(test.createUnit()) {
+      run.addUnit(*unit, std::move(testData));
+      unit->attach(&simulation, 0);
+    }
+    test_support::ResultHost results;
+    host::RunContext run;
+    host::UnitPtr unit;
+    host::HostSimulation simulation;
+  };
+
   // `steps` steps of a lidar unit in a run with the given test data; `change` may alter a
   // step's result before it is published. Returns the run's report after the unit terminated.
   replay::CompareTestReport runSteps(
       host::TestData testData,
       const std::function<void(int, pb::ScannerSensorResult&)>& change = nullptr, int steps = 3) {
-    test_support::ResultHost results({lidarId});
-    host::RunContext run(results.provider());
-    host::UnitPtr unit = createUnit();
-    run.addUnit(*unit, testData);
-    host::HostSimulation simulation;
-    unit->attach(&simulation, 0);
-    unit->start();
+    UnitInRun running(*this, std::move(testData));
+    running.unit->start();
     for (int step = 0; step < steps; ++step) {
       pb::ScannerSensorResult result = test_support::makeResult(lidarId, {1, step}, step);
       if (change) change(step, result);
-      results.publish(lidarId, result);
-      unit->output(step);
+      running.results.publish(lidarId, result);
+      running.unit->output(step);
     }
-    unit->terminate();
-    return run.getReport(*unit);
+    running.unit->terminate();
+    return running.run.getReport(*running.unit);
   }
 
   const Plugin& plugin;
@@ -207,12 +216,9 @@ TEST_F(LidarUnitExportsTest, CreatedUnitHoldsParametersInstanceAndZeroedPort) {
 }
 
 TEST_F(LidarUnitExportsTest, RunStepsCarryEachResultIntoThePort) {
-  test_support::ResultHost results({lidarId});
-  host::RunContext run(results.provider());
-  host::UnitPtr unit = createUnit();
-  run.addUnit(*unit);
-  host::HostSimulation simulation;
-  unit->attach(&simulation, 0);
+  UnitInRun running(*this);
+  test_support::ResultHost& results = running.results;
+  host::UnitPtr& unit = running.unit;
   unit->start();
   EXPECT_EQ(unit->getLastOutputTime(), -2);
 
@@ -280,13 +286,9 @@ TEST_F(LidarUnitExportsTest, RecordedRunComparesCleanAndFindsAChangedValue) {
 // The parameters a host can reach are not the size of the port block: a unit whose record count
 // was changed after its port was made refuses to start and to step, and writes nothing.
 TEST_F(LidarUnitExportsTest, RecordCountChangedAfterCreationIsRefusedAndNothingIsWritten) {
-  test_support::ResultHost results({lidarId});
-  host::RunContext run(results.provider());
-  host::UnitPtr unit = createUnit();
-  run.addUnit(*unit);
-  host::HostSimulation simulation;
-  unit->attach(&simulation, 0);
-  results.publish(lidarId, test_support::makeResult(lidarId, {1000}));
+  UnitInRun running(*this);
+  host::UnitPtr& unit = running.unit;
+  running.results.publish(lidarId, test_support::makeResult(lidarId, {1000}));
   const auto* records = static_cast<const Record*>(unit->getPortMemoryList().at(0));
   const auto setCount = [&](const std::vector<double>& values) {
     ovixio::OvixIOParameters parameters;
