@@ -17,6 +17,7 @@
 #include "lidar/LidarSensorOutput.h"
 #include "scannersensor/ScannerSensorReplay.h"
 #include "velorin/RuntimeInstance.h"
+#include "velorin/ScannerSensorTA.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(SimulationUnitTest, PortMemoryTellsTheSimulationWhichSideWasFetched) {
   unit.addOutputPort(1);
   unit.getPortConfigurations().push_back({"struct VELORIN_SCANNERSENSOR_TA", 1, ovix::kInputPort});
   unit.getPortConfigurations().push_back({"other", 1, 7});
-  void* const input = std::calloc(1, 328);  // the unit frees it
+  void* const input = std::calloc(1, sizeof(VELORIN_SCANNERSENSOR_TA));  // the unit frees it
   unit.getPortMemoryList().push_back(input);
 
   // Detached, every port is refused as such, also one without a configuration.
