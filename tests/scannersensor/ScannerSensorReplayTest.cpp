@@ -75,6 +75,14 @@ class ScannerSensorReplayTest : public ::testing::Test {
     decorator.update(ports);
     decorator.finalize();
   }
+  // Compares one step of the port as it is now with the test data at path.
+  replay::CompareTestReport compareOneStep(const std::string& path) {
+    replay::CompareTestReport compared;
+    decorator.initializeCompareTest(path, true, &compared);
+    decorator.update(ports);
+    decorator.finalize();
+    return compared;
+  }
 
   test_support::TempDir dir;
   replay::CompareTestReport report;
@@ -124,11 +132,8 @@ TEST_F(ScannerSensorReplayTest, AnAngleChangeOfAFewHundredthsOfARadianIsReported
   } rows[] = {{0.05, true}, {-0.05, true}, {0.004, false}, {-0.004, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.change);
-    replay::CompareTestReport compared;
     records[0].Theta = 0.5 + row.change;
-    decorator.initializeCompareTest(path, true, &compared);
-    decorator.update(ports);
-    decorator.finalize();
+    const replay::CompareTestReport compared = compareOneStep(path);
     EXPECT_EQ(compared.getMismatches().size(), row.reported ? 1u : 0u) << compared.toString();
   }
 }
@@ -216,11 +221,8 @@ TEST_F(ScannerSensorReplayTest, EachFieldMatchesWithinBothOfItsOwnTolerances) {
       records[0] = validRecord();
       setField(records[0], field, probe.recorded);
       runOneStep(path, false);
-      replay::CompareTestReport compared;
       setField(records[0], field, probe.actual);
-      decorator.initializeCompareTest(path, true, &compared);
-      decorator.update(ports);
-      decorator.finalize();
+      const replay::CompareTestReport compared = compareOneStep(path);
       EXPECT_EQ(compared.getComparedValueCount(), 16u);
       if (probe.matches) {
         EXPECT_TRUE(compared.passed()) << compared.toString();
@@ -256,10 +258,7 @@ TEST_F(ScannerSensorReplayTest, IdsMatchOnlyWhenEqualAndAnglesWithinOnePercent) 
     runOneStep(path, false);
     records[0] = validRecord();
     row.actual(records[0]);
-    replay::CompareTestReport compared;
-    decorator.initializeCompareTest(path, true, &compared);
-    decorator.update(ports);
-    decorator.finalize();
+    const replay::CompareTestReport compared = compareOneStep(path);
     EXPECT_EQ(compared.getComparedValueCount(), 16u);
     if (row.reported == nullptr) {
       EXPECT_TRUE(compared.passed()) << compared.toString();
