@@ -106,14 +106,14 @@ TEST_F(LidarHostProgram, AChangedValueIsExactlyOneMismatchWithItsTolerances) {
        {"--results", changedResults("range: 13.865", "range: 13.885", "range.txtpb"), "--ta",
         kTestAutomation},
        "mismatch RoofLidar step 0 Out[2].Range: differs, recorded 13.865, actual 13.885, "
-       "tolerance 0.001 % or 0.001",
+       "tolerance 0.001 % and 0.001",
        "compare: 1 mismatch in 2060 values of 4 units\n"},
       {"Doppler velocity 0.1 m/s off",
        {"--results",
         changedResults("dopplerVelocity: -1.694", "dopplerVelocity: -1.794", "doppler.txtpb"),
         "--ta", kTestAutomation},
        "mismatch RoofLidar step 0 Out[2].DopplerVelocity: differs, recorded -1.694, actual "
-       "-1.794, tolerance 0.1 % or 0.05",
+       "-1.794, tolerance 0.1 % and 0.05",
        "compare: 1 mismatch in 2060 values of 4 units\n"},
       {"no test-automation unit",
        {"--results", kResults},

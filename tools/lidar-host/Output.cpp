@@ -283,7 +283,7 @@ void Output::mismatches(const std::vector<UnitMismatch>& mismatches) {
       text += ", recorded " + number(mismatch.recorded) + ", actual " + number(mismatch.actual);
     }
     if (mismatch.kind == replay::CompareTestReport::Kind::kValueDiffers) {
-      text += ", tolerance " + number(mismatch.relativeTolerancePercent) + " % or " +
+      text += ", tolerance " + number(mismatch.relativeTolerancePercent) + " % and " +
               number(mismatch.absoluteTolerance);
     }
     std::fprintf(out_, "%s\n", text.c_str());
