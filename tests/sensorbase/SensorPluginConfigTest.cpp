@@ -184,7 +184,7 @@ TEST_F(SensorPluginConfigTest, FindSensorIndexGivesTheFirstExactMatch) {
   EXPECT_EQ(config.findSensorIndex(""), -1);
   EXPECT_EQ(SensorPluginConfig::SensorList(config).find(""), -1);
 
-  // Enough names that the lookup's slots collide; 500 sensors of 300 names.
+  // Many names, some shared: 500 sensors of 300 names.
   for (int i = 0; i < 500; ++i) config.names.push_back("S" + std::to_string(i % 300));
   const SensorPluginConfig::SensorList many(config);
   std::vector<int> wrong;
@@ -193,6 +193,37 @@ TEST_F(SensorPluginConfigTest, FindSensorIndexGivesTheFirstExactMatch) {
   }
   EXPECT_THAT(wrong, testing::IsEmpty());
   EXPECT_EQ(many.find("S300"), -1);
+}
+
+TEST_F(SensorPluginConfigTest, UnknownSensorIdsAreSkippedWhateverTheNumberOfNames) {
+  // Counts of distinct names that fill a lookup table sized to the names
+  // alone, where the search for an unknown name would never end.
+  for (const int count : {1, 2, 4, 8, 9}) {
+    SCOPED_TRACE(count);
+    FakeConfig fresh;
+    fresh.setConfigValue("ExperimentPath", directory.path());
+    fresh.names.clear();
+    for (int i = 0; i < count; ++i) fresh.names.push_back("S" + std::to_string(i));
+    writeAssignments(
+        "<ExperimentConfig><SensorAssignments><SensorAssignment sensorId='Unknown' "
+        "federateId='1'/><SensorAssignment sensorId='S0' federateId='1'/>"
+        "<SensorAssignment sensorId='s0' federateId='1'/></SensorAssignments>"
+        "<Federates><Federate federateId='1' hostId='render'/></Federates></ExperimentConfig>");
+    testing::internal::CaptureStderr();
+    fresh.createModules();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), skippedLine("Unknown") + skippedLine("s0"));
+    std::vector<std::string> expected{
+        "FakeFederate FakeFederate_1 @render type 0 fed 1 gpu -1 ocl 0 [0:S0]"};
+    std::string others;
+    for (int i = 1; i < count; ++i) {
+      others += (i > 1 ? " " : "") + std::to_string(i) + ":S" + std::to_string(i);
+    }
+    if (count > 1) {
+      expected.push_back(std::string("FakeFederate FakeFederate_0 @") + kOwnHost +
+                         " type 0 fed 0 gpu -1 ocl 0 [" + others + "]");
+    }
+    EXPECT_EQ(test_support::describeModules(*fresh.getPluginConfigData()), expected);
+  }
 }
 
 TEST(SensorPluginConfigGpu, GpuIdsAreTheDefaultWordOrDigitsThatFitAnInt) {
