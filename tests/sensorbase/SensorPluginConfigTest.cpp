@@ -447,10 +447,18 @@ TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederat
       {"federates without id or host are skipped",
        "<SensorAssignments><SensorAssignment sensorId='A' federateId='1'/>"
        "<SensorAssignment sensorId='B' federateId='2'/></SensorAssignments>"
-       "<Federates><Federate federateId='-1' hostId='render'/><Federate hostId='render'/>"
+       "<Federates><Federate federateId='-1' hostId='localhost'/><Federate hostId='localhost'/>"
+       "<Federate federateId='-1' hostId='render'/><Federate hostId='render'/>"
        "<Federate federateId='1' hostId=''/><Federate federateId='2'/></Federates>",
        abc,
        {"0 @$own type 0 fed 0 gpu -1 ocl 0 [0:A 1:B 2:C]"},
+       ""},
+      {"a negative federate id on the own host takes nothing; the next federate there does",
+       "<SensorAssignments><SensorAssignment sensorId='A' federateId='-2'/></SensorAssignments>"
+       "<Federates><Federate federateId='-2' hostId='localhost'/>"
+       "<Federate federateId='6' hostId='localhost'/></Federates>",
+       abc,
+       {"6 @$own type 0 fed 6 gpu -1 ocl 0 [0:A 1:B 2:C]"},
        ""},
       {"the lists in either order; only their own entries count",
        "<Federates><Federate federateId='1' hostId='render'/></Federates>"
