@@ -102,46 +102,65 @@ void appendJsonNumber(Number value, std::string* json) {
 
 void appendJsonMessage(const google::protobuf::Message& message, std::string* json);
 
-// The value of a singular field (`index` -1) or one element of a repeated one.
+// The value of a singular field (`index` -1), or one element of a repeated one, by the
+// reflection's getter of that type.
+template <typename Value>
+Value fieldValue(
+    const google::protobuf::Message& message, const google::protobuf::FieldDescriptor* field,
+    int index,
+    Value (google::protobuf::Reflection::*one)(const google::protobuf::Message&,
+                                               const google::protobuf::FieldDescriptor*) const,
+    Value (google::protobuf::Reflection::*repeated)(const google::protobuf::Message&,
+                                                    const google::protobuf::FieldDescriptor*, int)
+        const) {
+  const google::protobuf::Reflection& r = *message.GetReflection();
+  return index < 0 ? (r.*one)(message, field) : (r.*repeated)(message, field, index);
+}
+
 void appendJsonValue(const google::protobuf::Message& message,
                      const google::protobuf::FieldDescriptor* field, int index, std::string* json) {
   using google::protobuf::FieldDescriptor;
-  const google::protobuf::Reflection& r = *message.GetReflection();
-  const bool one = index < 0;
+  using google::protobuf::Reflection;
+  const auto& m = message;
   switch (field->cpp_type()) {
     case FieldDescriptor::CPPTYPE_INT32:
       return appendJsonNumber(
-          one ? r.GetInt32(message, field) : r.GetRepeatedInt32(message, field, index), json);
+          fieldValue(m, field, index, &Reflection::GetInt32, &Reflection::GetRepeatedInt32), json);
     case FieldDescriptor::CPPTYPE_INT64:
       return appendJsonNumber(
-          one ? r.GetInt64(message, field) : r.GetRepeatedInt64(message, field, index), json);
+          fieldValue(m, field, index, &Reflection::GetInt64, &Reflection::GetRepeatedInt64), json);
     case FieldDescriptor::CPPTYPE_UINT32:
       return appendJsonNumber(
-          one ? r.GetUInt32(message, field) : r.GetRepeatedUInt32(message, field, index), json);
+          fieldValue(m, field, index, &Reflection::GetUInt32, &Reflection::GetRepeatedUInt32),
+          json);
     case FieldDescriptor::CPPTYPE_UINT64:
       return appendJsonNumber(
-          one ? r.GetUInt64(message, field) : r.GetRepeatedUInt64(message, field, index), json);
+          fieldValue(m, field, index, &Reflection::GetUInt64, &Reflection::GetRepeatedUInt64),
+          json);
     case FieldDescriptor::CPPTYPE_DOUBLE:
       return appendJsonNumber(
-          one ? r.GetDouble(message, field) : r.GetRepeatedDouble(message, field, index), json);
+          fieldValue(m, field, index, &Reflection::GetDouble, &Reflection::GetRepeatedDouble),
+          json);
     case FieldDescriptor::CPPTYPE_FLOAT:
       return appendJsonNumber(
-          one ? r.GetFloat(message, field) : r.GetRepeatedFloat(message, field, index), json);
+          fieldValue(m, field, index, &Reflection::GetFloat, &Reflection::GetRepeatedFloat), json);
     case FieldDescriptor::CPPTYPE_BOOL:
-      json->append((one ? r.GetBool(message, field) : r.GetRepeatedBool(message, field, index))
+      json->append(fieldValue(m, field, index, &Reflection::GetBool, &Reflection::GetRepeatedBool)
                        ? "true"
                        : "false");
       return;
     case FieldDescriptor::CPPTYPE_ENUM:
       return appendJsonString(
-          (one ? r.GetEnum(message, field) : r.GetRepeatedEnum(message, field, index))->name(),
+          fieldValue(m, field, index, &Reflection::GetEnum, &Reflection::GetRepeatedEnum)->name(),
           json);
     case FieldDescriptor::CPPTYPE_STRING:
       return appendJsonString(
-          one ? r.GetString(message, field) : r.GetRepeatedString(message, field, index), json);
+          fieldValue(m, field, index, &Reflection::GetString, &Reflection::GetRepeatedString),
+          json);
     case FieldDescriptor::CPPTYPE_MESSAGE:
-      return appendJsonMessage(
-          one ? r.GetMessage(message, field) : r.GetRepeatedMessage(message, field, index), json);
+      return appendJsonMessage(index < 0 ? m.GetReflection()->GetMessage(m, field)
+                                         : m.GetReflection()->GetRepeatedMessage(m, field, index),
+                               json);
   }
 }
 
