@@ -1,12 +1,14 @@
 #include "HostCommands.h"
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 #include "ExperimentSetup.h"
 #include "Output.h"
 #include "PluginExports.h"
 #include "ResultsFile.h"
+#include "StagedOutput.h"
 #include "TestAutomationFile.h"
 #include "ovix/ModuleManager.h"
 #include "ovix/ProtobufBundle.h"
@@ -20,6 +22,19 @@ constexpr std::int64_t kStepMilliseconds = 100;  // of a run without a results f
 void warn(const ExperimentSetup& setup, std::FILE* err) {
   for (const std::string& problem : setup.getProblems()) {
     std::fprintf(err, "lidar-host: warning: %s\n", problem.c_str());
+  }
+}
+
+// A recording replaces its folder as a whole; so that a mistyped --record cannot take other
+// files with it, the folder it replaces holds test-data files and nothing else.
+void requireReplaceableRecording(const std::string& folder) {
+  if (!std::filesystem::is_directory(folder)) return;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".txt") {
+      throw std::runtime_error("the record folder '" + folder + "' holds '" +
+                               entry.path().filename().string() +
+                               "', which is not test data: a recording replaces the whole folder");
+    }
   }
 }
 
@@ -41,10 +56,45 @@ class Progress {
   std::chrono::steady_clock::time_point last_;
 };
 
+// Makes, starts and steps the run, whose inputs have been read and checked, and prints it.
+int play(const PluginExports& exports, const RunOptions& options, const ExperimentSetup& setup,
+         ResultsFile& results, const TestAutomationFile& inputs, std::size_t steps,
+         const TestDataFolder& testData, std::FILE* out, std::FILE* err) {
+  const bool automated = !options.testAutomation.empty();
+  HostRun run(exports, setup, results, automated ? &inputs : nullptr, testData);
+  run.start();
+
+  Output output(out, options.json, options.verbose);
+  output.sensors(setup.getSensors());
+  output.modules(setup.getModules());
+  Progress progress(err, steps);
+  std::uint64_t records = 0;
+  for (std::size_t step = 0; step < steps; ++step) {
+    run.step(step);
+    records += output.detections(run, step);
+    if (automated) output.testAutomation(run, step, inputs);
+    output.check();
+    progress.after(step);
+  }
+  run.finish();
+  output.runSummary(steps, records);
+  int status = kExitClean;
+  if (testData.mode == TestDataFolder::Mode::kCompare) {
+    const std::vector<UnitMismatch> mismatches = run.getMismatches();
+    output.mismatches(mismatches);
+    output.compareSummary(mismatches.size(), run.getComparedValueCount(), run.getUnitCount());
+    if (!mismatches.empty()) status = kExitMismatches;
+  }
+  output.check(true);
+  return status;
+}
+
 }  // namespace
 
 int runCommand(const PluginExports& exports, const RunOptions& options, std::FILE* out,
                std::FILE* err) {
+  // Everything is read and checked, and every unit made and started, before the first line of
+  // output: a run that cannot go ahead prints nothing but its error.
   ResultsFile results;
   if (!options.results.empty()) {
     results = ResultsFile::read(options.results);
@@ -66,28 +116,21 @@ int runCommand(const PluginExports& exports, const RunOptions& options, std::FIL
 
   ExperimentSetup setup(exports, options.experiment, options.bundle);
   warn(setup, err);
-  Output output(out, options.json, options.verbose);
-  output.sensors(setup.getSensors());
-  output.modules(setup.getModules());
-
-  HostRun run(exports, setup, results, options.testAutomation.empty() ? nullptr : &inputs,
-              options.testData);
-  run.start();
-  Progress progress(err, steps);
-  std::uint64_t records = 0;
-  for (std::size_t step = 0; step < steps; ++step) {
-    run.step(step);
-    records += output.detections(run, step);
-    if (!options.testAutomation.empty()) output.testAutomation(run, step, inputs);
-    progress.after(step);
+  if (options.testData.mode != TestDataFolder::Mode::kRecord) {
+    return play(exports, options, setup, results, inputs, steps, options.testData, out, err);
   }
-  run.finish();
-  output.runSummary(steps, records);
-  if (options.testData.mode != TestDataFolder::Mode::kCompare) return kExitClean;
-  const std::vector<UnitMismatch> mismatches = run.getMismatches();
-  output.mismatches(mismatches);
-  output.compareSummary(mismatches.size(), run.getComparedValueCount(), run.getUnitCount());
-  return mismatches.empty() ? kExitClean : kExitMismatches;
+  // A recording is written into a folder beside its destination, which it replaces only once
+  // the run has completed and its output is written.
+  requireReplaceableRecording(options.testData.path);
+  StagedOutput recording(options.testData.path, StagedOutput::Kind::kFolder);
+  try {
+    const int status = play(exports, options, setup, results, inputs, steps,
+                            {TestDataFolder::Mode::kRecord, recording.getPath()}, out, err);
+    recording.commit();
+    return status;
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(recording.nameDestination(error.what()));
+  }
 }
 
 int sensorsCommand(const PluginExports& exports, const std::string& experiment,
@@ -97,6 +140,7 @@ int sensorsCommand(const PluginExports& exports, const std::string& experiment,
   Output output(out, json, false);
   output.sensors(setup.getSensors());
   output.modules(setup.getModules());
+  output.check(true);
   return kExitClean;
 }
 
@@ -107,10 +151,19 @@ int bundleCommand(const PluginExports& exports, const std::string& experiment,
   ovix::ProtobufBundle written(ovix::ModuleManager::GetInstance());
   written.setMessage("ovix/lidarmodel", setup.getLidarModel());
   written.setMessage(ovix::ProtobufBundle::getWorldModelDataObjectName(), setup.getWorldModel());
-  const zel::Error saved = written.save(ovix::ProtobufBundleFileSerializer(bundle));
-  if (!saved.isSuccess()) throw std::runtime_error(saved.getMessage());
+  StagedOutput file(bundle, StagedOutput::Kind::kFile, ".pb");
+  const zel::Error saved = written.save(ovix::ProtobufBundleFileSerializer(file.getPath()));
+  if (!saved.isSuccess()) throw std::runtime_error(file.nameDestination(saved.getMessage()));
   std::fprintf(out, "wrote %s: %zu lidar sensors, %d world objects\n", bundle.c_str(),
                setup.getSensors().size(), setup.getWorldModel().worldobject_size());
+  for (const LidarSensorInfo& sensor : setup.getSensors()) {
+    if (sensor.recordsProblem.empty()) continue;
+    std::fprintf(out, "  %s (%d): records unknown: %s\n", sensor.name.c_str(), sensor.uniqueId,
+                 sensor.recordsProblem.c_str());
+  }
+  // Put in place last, so that a command that fails leaves the destination as it was.
+  Output::check(out, "the standard output", true);
+  file.commit();
   return kExitClean;
 }
 

@@ -33,6 +33,13 @@ std::int32_t priorityOf(void* work1) {
 HostRun::HostRun(const PluginExports& exports, const ExperimentSetup& setup, ResultsFile& results,
                  const TestAutomationFile* testAutomation, TestDataFolder testData)
     : results_(results), testAutomation_(testAutomation), testData_(std::move(testData)) {
+  for (const LidarSensorInfo& sensor : setup.getSensors()) {
+    if (!sensor.recordsProblem.empty()) {
+      throw std::runtime_error(
+          "the lidar sensor " + sensor.name + " (" + std::to_string(sensor.uniqueId) +
+          ") cannot run: its record count is unknown: " + sensor.recordsProblem);
+    }
+  }
   const std::set<std::int32_t> ids = setup.getSensorIds();
   results_.checkSensors(ids);
   if (testAutomation_) {
@@ -117,6 +124,10 @@ host::TestData HostRun::testDataFor(const std::string& unitName) {
   }
   files_.push_back(file);
   const std::string path = (std::filesystem::path(testData_.path) / file).string();
+  if (testData_.mode == TestDataFolder::Mode::kCompare && !std::filesystem::exists(path)) {
+    throw std::runtime_error("the test-data folder '" + testData_.path +
+                             "' holds no test data of the unit " + unitName + " (" + file + ")");
+  }
   return {testData_.mode == TestDataFolder::Mode::kRecord ? host::TestData::Mode::kRecord
                                                           : host::TestData::Mode::kCompare,
           path};

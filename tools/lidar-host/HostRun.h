@@ -55,9 +55,10 @@ struct UnitMismatch {
 // its results first.
 class HostRun {
  public:
-  // Creates and attaches the units. Throws std::runtime_error naming what failed: an export and
-  // its code, a result or input of a sensor the experiment lacks, a unit name that two units
-  // share. `results` and `testAutomation` (may be null) must outlive the run.
+  // Creates and attaches the units. Throws std::runtime_error naming what failed: a lidar whose
+  // record count is unknown, an export and its code, a result or input of a sensor the
+  // experiment lacks, a unit name that two units share, a compare folder that is missing or
+  // lacks a unit's file. `results` and `testAutomation` (may be null) must outlive the run.
   HostRun(const PluginExports& exports, const ExperimentSetup& setup, ResultsFile& results,
           const TestAutomationFile* testAutomation, TestDataFolder testData);
   ~HostRun();
