@@ -237,4 +237,10 @@ inline void measurePerUnit(benchmark::State& state, SteppedRun& small, SteppedRu
   }
 }
 
+// How a measurePerUnit benchmark runs: many short repetitions, so that the median leaves out
+// those that load from other work on the machine hit hardest.
+inline void perUnitRuns(benchmark::internal::Benchmark* runs) {
+  runs->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.1)->Repetitions(21);
+}
+
 }  // namespace bench_support

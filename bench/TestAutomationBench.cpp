@@ -16,11 +16,7 @@ void BM_TestAutomationStepPerUnit(benchmark::State& state) {
   static bench_support::SteppedRun large(100, true);
   bench_support::measurePerUnit(state, small, large, "10+10", "100+100");
 }
-BENCHMARK(BM_TestAutomationStepPerUnit)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->MinTime(0.1)
-    ->Repetitions(21);
+BENCHMARK(BM_TestAutomationStepPerUnit)->Apply(bench_support::perUnitRuns);
 
 }  // namespace
 

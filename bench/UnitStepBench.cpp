@@ -128,11 +128,7 @@ void BM_LidarStepPerUnit(benchmark::State& state) {
   static bench_support::SteppedRun large(1000, false);
   bench_support::measurePerUnit(state, small, large, "10", "1000");
 }
-BENCHMARK(BM_LidarStepPerUnit)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->MinTime(0.1)
-    ->Repetitions(21);
+BENCHMARK(BM_LidarStepPerUnit)->Apply(bench_support::perUnitRuns);
 
 }  // namespace
 
