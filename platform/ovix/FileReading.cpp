@@ -13,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace ovix {
 namespace {
@@ -27,13 +28,33 @@ struct FileDescriptor {
   int fd;
 };
 
-// What the parser's end-of-element callback needs: the handler, and where to
-// keep its exception until the parser has returned.
+// What the parser's callbacks share: the handler (may be null), where to keep
+// its exception until the parser has returned, and the parse's first error.
 struct ElementHandling {
   xmlParserCtxtPtr context;
   const XmlElementHandler* handler;
   std::exception_ptr failure;
+  bool hasError = false;
+  int errorLine = 0;
+  std::string errorMessage;
 };
+
+// Keeps the first error only. Once the document is known not to be
+// well-formed, the parser reads on and reports what follows from the first
+// fault (a missing quote makes the rest of the tag, then the end tags, wrong),
+// so its last error names a line far from the fault.
+void keepFirstError(void* userData, xmlErrorPtr error) {
+  auto* context = static_cast<xmlParserCtxtPtr>(userData);
+  auto* handling = static_cast<ElementHandling*>(context->_private);
+  if (error == nullptr || error->level < XML_ERR_ERROR || handling->hasError) return;
+  handling->hasError = true;
+  handling->errorLine = error->line;
+  try {
+    if (error->message != nullptr) handling->errorMessage = error->message;
+  } catch (...) {
+    // The parser is C: nothing may pass through it. The message stays empty.
+  }
+}
 
 void endElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                 const xmlChar* uri) {
@@ -83,14 +104,13 @@ XmlDocument parseXmlFile(const std::string& fileName, XmlFileFailure* failure,
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
                                                                      xmlFreeParserCtxt);
   if (!context) throw std::bad_alloc();
-  ElementHandling handling{context.get(), handler, nullptr};
-  if (handler != nullptr) {
-    context->_private = &handling;
-    context->sax->endElementNs = endElement;
-  }
+  ElementHandling handling{context.get(), handler, nullptr, false, 0, {}};
+  context->_private = &handling;
+  context->sax->serror = keepFirstError;
+  if (handler != nullptr) context->sax->endElementNs = endElement;
   // No network, no entity substitution, no DTD loading or defaulted attributes;
   // no XML_PARSE_HUGE, so libxml2's size, depth and amplification limits hold.
-  // Errors are collected in the context instead of being printed. The
+  // Errors go to keepFirstError instead of being printed. The
   // document is only read, so short texts may be stored compactly.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
   XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.data(),
@@ -99,11 +119,10 @@ XmlDocument parseXmlFile(const std::string& fileName, XmlFileFailure* failure,
   if (handling.failure) std::rethrow_exception(handling.failure);
   if (!document || !context->wellFormed) {
     *failure = {false, {}};
-    const xmlError* error = xmlCtxtGetLastError(context.get());
-    if (error && error->message) {
-      std::string text = error->message;
+    if (handling.hasError) {
+      std::string text = handling.errorMessage;
       text.erase(text.find_last_not_of(" \t\r\n") + 1);  // libxml2 ends it with a line end
-      failure->reason = "line " + std::to_string(error->line) + ": " + text;
+      failure->reason = "line " + std::to_string(handling.errorLine) + ": " + text;
     }
     return nullptr;
   }

@@ -24,7 +24,8 @@ using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
 // Why readXmlFile gave no document.
 struct XmlFileFailure {
   bool unreadable = false;  // readRegularFile failed; otherwise not well-formed XML
-  std::string reason;       // readRegularFile's text, or "line N: <parser message>", or empty
+  // readRegularFile's text, or the parser's first error as "line N: <message>", or empty.
+  std::string reason;
 };
 
 // Reads and parses an XML file of the experiment. The parser never touches the
