@@ -24,7 +24,8 @@ using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
 // Why readXmlFile gave no document.
 struct XmlFileFailure {
   bool unreadable = false;  // readRegularFile failed; otherwise not well-formed XML
-  // readRegularFile's text, or the parser's first error as "line N: <message>", or empty.
+  // readRegularFile's text, or the parser's error that made the file not well-formed, as
+  // "line N: <message>", or empty.
   std::string reason;
 };
 

@@ -92,6 +92,7 @@ TEST_F(ReadXmlFileTest, AHandlersExceptionStopsTheParseAndLeaves) {
 
 // The parser reads on past the fault and reports what follows from it; the reason names the
 // fault itself, the line and message xmllint names first, with and without an element handler.
+// An error that leaves the document well-formed is not the fault.
 TEST_F(ReadXmlFileTest, NamesTheFirstErrorsLine) {
   const struct {
     const char* name;
@@ -102,6 +103,9 @@ TEST_F(ReadXmlFileTest, NamesTheFirstErrorsLine) {
        "line 3: AttValue: \" or ' expected"},
       {"unclosed element", "<r>\n<list>\n<item>\n<other/>\n</list>\n<tail/>\n</r>\n",
        "line 5: Opening and ending tag mismatch: item line 3 and list"},
+      {"an ID given twice, then an unclosed element",
+       "<r>\n<a xml:id='x'/>\n<b xml:id='x'/>\n<c>\n</r>\n",
+       "line 5: Opening and ending tag mismatch: c line 4 and r"},
   };
   for (const auto& row : rows) {
     for (bool withHandler : {false, true}) {
