@@ -33,7 +33,7 @@ RunContext::~RunContext() {
     const std::lock_guard<std::mutex> lock(registryMutex);
     for (const auto& entry : members_) registry().erase(entry.first);
   }
-  for (const auto& [work1, entry] : members_) detach(work1, *entry);
+  for (const auto& entry : members_) detach(entry.first);
 }
 
 void RunContext::addInstance(void* work1, TestData testData) {
@@ -90,7 +90,6 @@ void RunContext::start(RuntimeInstance& instance, const ovixio::OvixIOParameters
   // A set-up left from elsewhere may point at a report that is gone.
   if (!entry.testDataSetUp && replayable != nullptr) replayable->clearReplayContext();
   instance.io->getDecoratedObject().setDataProvider(&dataProvider_);
-  entry.started = true;
   instance.io->initializeRuntime(parameters, dataProviderGroupName_);
 
   if (entry.testDataSetUp || testData.mode == TestData::Mode::kNone) return;
@@ -117,22 +116,18 @@ RunContext* RunContext::find(const void* work1) {
 }
 
 void RunContext::remove(const void* work1) {
-  std::unique_ptr<Member> entry;
   {
     const std::lock_guard<std::mutex> lock(registryMutex);
     const auto found = registry().find(work1);
     if (found == registry().end()) return;
-    auto& members = found->second->members_;
-    const auto member = members.find(work1);
-    entry = std::move(member->second);
-    members.erase(member);
+    found->second->members_.erase(work1);
     registry().erase(found);
   }
-  detach(work1, *entry);
+  // The report went with the member: nothing may point at it now.
+  detach(work1);
 }
 
-void RunContext::detach(const void* work1, const Member& entry) {
-  if (!entry.started) return;
+void RunContext::detach(const void* work1) {
   auto& instance = *static_cast<RuntimeInstance*>(const_cast<void*>(work1));
   if (instance.io == nullptr) return;
   if (auto* replayable = dynamic_cast<replay::CaptureReplay*>(instance.io)) {

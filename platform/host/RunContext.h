@@ -39,11 +39,11 @@ struct TestData {
 // before it is deleted.
 //
 // What a start sets up belongs to the run: the IO's data provider and the test data (a compare
-// test reports into the run's report). Ending the run, or taking an instance out of it, detaches
-// every instance the run started: its IO loses the data provider and the test-data set-up
-// (unfinished: a recording keeps what it wrote so far), so a later step fails with "Data-provider
-// not set" and a later terminate finishes no test data. The instances are not disposed of; each
-// can join another run and start again there.
+// test reports into the run's report). Ending the run detaches each of its instances, and so
+// does taking one out of it: the IO loses the data provider and the test-data set-up
+// (unfinished: a recording keeps what it wrote so far), so a later step fails with
+// "Data-provider not set" and a later terminate finishes no test data. The instances are not
+// disposed of; each can join another run and start again there.
 //
 // Adding and looking up are safe from several threads; everything else runs on the thread that
 // steps the units.
@@ -87,13 +87,12 @@ class OVIX_API RunContext {
   struct Member {
     TestData testData;
     replay::CompareTestReport report;
-    bool started = false;        // the run handed the IO its data provider
-    bool testDataSetUp = false;  // the test data of the run is set up
+    bool testDataSetUp = false;  // the run's test data is set up in the IO
   };
   // The member entry of an instance of this run; std::invalid_argument for any other.
   Member& member(const void* work1) const;
   // Takes back what the run's starts gave the instance: data provider and test data.
-  static void detach(const void* work1, const Member& entry);
+  static void detach(const void* work1);
 
   ovixio::DataProvider& dataProvider_;
   std::string dataProviderGroupName_;
