@@ -93,7 +93,7 @@ TEST_F(ReadXmlFileTest, AHandlersExceptionStopsTheParseAndLeaves) {
 // The parser reads on past the fault and reports what follows from it; the reason names the
 // fault itself, the line and message xmllint names first, with and without an element handler.
 // An error that leaves the document well-formed is not the fault.
-TEST_F(ReadXmlFileTest, NamesTheFirstErrorsLine) {
+TEST_F(ReadXmlFileTest, NamesTheLineOfTheFault) {
   const struct {
     const char* name;
     const char* content;
