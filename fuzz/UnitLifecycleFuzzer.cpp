@@ -10,11 +10,12 @@
 // - however often a unit starts, its IO holds at most one data interface;
 // - a step that succeeds leaves its time as the unit's last output time.
 //
-// Input: operations of one byte each, each followed by the bytes it takes
-// (a unit or run slot, modulo the number of slots; a lidar; a test-data mode
-// and file; a number of objects).
+// Input: operations of one byte each (modulo 14), each followed by a unit slot
+// and the bytes the operation takes (a run slot, a lidar, a test-data mode and
+// file, a number of objects), every choice modulo the number it chooses from.
+// Beginning a run in a slot replaces the slot's run and its data provider;
+// ending a run keeps its provider, as a host that reads the data afterwards.
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "scannersensor.pb.h"
 #include "support/PluginLibrary.h"
 #include "support/ScannerResults.h"
+#include "support/TempDir.h"
 #include "support/TestExperiment.h"
 #include "velorin/LidarEditing.h"
 #include "velorin/LidarUnits.h"
@@ -69,25 +71,13 @@ struct Plugin {
 // since recording units overwrite them.
 class TestDataFiles {
  public:
-  TestDataFiles()
-      : folder_(std::filesystem::temp_directory_path() /
-                ("velorin-fuzz-" + std::to_string(::getpid()) + "-units")) {
-    std::filesystem::create_directories(folder_);
-  }
-  ~TestDataFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  TestDataFiles(const TestDataFiles&) = delete;
-  TestDataFiles& operator=(const TestDataFiles&) = delete;
-
   void reset() const {
     write(0, "velorin-test-data 1\nstep 0\nOut[0].Range 10.5\nLocationXDefined 0\n");
     write(1, "velorin-test-data 1\n");
   }
   std::string path(std::size_t index) const {
-    if (index == 2) return (folder_ / "missing" / "data.txt").string();
-    return (folder_ / ("data-" + std::to_string(index) + ".txt")).string();
+    if (index == 2) return folder_.file("missing/data.txt");
+    return folder_.file("data-" + std::to_string(index) + ".txt");
   }
 
  private:
@@ -97,12 +87,10 @@ class TestDataFiles {
     FUZZ_CHECK(out.good(), "cannot write " + path(index));
   }
 
-  std::filesystem::path folder_;
+  test_support::TempDir folder_;
 };
 
 // One run: its data provider holds the lidar model and a result entry per lidar.
-// The run can end before its provider goes, as in a host that keeps the data
-// after the run.
 struct Run {
   Run(const pb::LidarModel& model, const std::vector<int32_t>& lidarIds) {
     auto results = std::make_unique<pb::ScannerSensorResultModel>();
