@@ -244,7 +244,11 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
   ovix::XmlFileFailure failure;
   const ovix::XmlDocument document = ovix::readXmlFile(path, &failure, take);
   if (!document) {
-    std::cerr << unreadable << std::flush;
+    // The line on the standard error stream also says why, so that a user can find the fault
+    // (for XML, the line of the parser's first error); the error's message stays as it is.
+    std::string shown = unreadable;
+    if (!failure.reason.empty()) shown.insert(shown.size() - 1, ": " + failure.reason);
+    std::cerr << shown << std::flush;
     return zel::Error(kAssignmentFileUnreadable, unreadable);
   }
   const xmlNode* root = xmlDocGetRootElement(document.get());

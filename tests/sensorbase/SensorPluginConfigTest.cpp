@@ -274,6 +274,10 @@ TEST_F(SensorPluginConfigTest, TheOwnHostIsTheMachineNameLowerCasedAndLocalhostI
 TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReportedAndSkipped) {
   const std::string unreadable =
       assignmentFile() + ": Failed to read Fake Sensor assignment file or parse xml content\n";
+  // The standard error stream's line adds why.
+  const auto because = [&](const std::string& reason) {
+    return unreadable.substr(0, unreadable.size() - 1) + ": " + reason + "\n";
+  };
   const std::string noRoot = "Failed to find Experiment node in xml file\n";
   const struct {
     const char* name;
@@ -284,8 +288,16 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
   } cases[] = {
       {"missing", [] {}, 30011998, unreadable, ""},
       {"directory", [this] { std::filesystem::create_directories(assignmentFile()); }, 30011998,
-       unreadable, unreadable},
+       unreadable, because("Is a directory")},
       // The entries before the fault are neither reported nor taken.
+      // The standard error stream names the first fault: the rest of the file fails after it.
+      {"unquoted attribute",
+       [this] {
+         writeAssignments(
+             "<ExperimentConfig>\n<SensorAssignments>\n<SensorAssignment sensorId=A>\n"
+             "</SensorAssignment>\n</SensorAssignments>\n</ExperimentConfig>\n");
+       },
+       30011998, unreadable, because("line 3: AttValue: \" or ' expected")},
       {"not XML",
        [this] {
          writeAssignments(
@@ -293,8 +305,9 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
              "federateId='1'/><SensorAssignment sensorId='A' federateId='1'/>"
              "</SensorAssignments><Federates><Federate federateId='1' hostId='render'/>");
        },
-       30011998, unreadable, unreadable},
-      {"empty", [this] { writeAssignments(""); }, 30011998, unreadable, unreadable},
+       30011998, unreadable, because("line 1: Premature end of data in tag Federates line 1")},
+      {"empty", [this] { writeAssignments(""); }, 30011998, unreadable,
+       because("line 1: Document is empty")},
       {"root in lower case",
        [this] {
          writeAssignments(
@@ -308,7 +321,7 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
          std::filesystem::create_directories(directory.path() + "/FakeConfig");
          ASSERT_EQ(::mkfifo(assignmentFile().c_str(), 0600), 0);
        },
-       30011998, unreadable, unreadable},
+       30011998, unreadable, because("not a regular file")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,7 +343,7 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
   EXPECT_THAT(createModules(&errors),
               ElementsAre("FakeFederate FakeFederate_0 @" + config.getOwnHostName() +
                           " type 0 fed 0 gpu -1 ocl 0 [0:A 1:B 2:C]"));
-  EXPECT_EQ(errors, unreadable);  // the pipe of the last case
+  EXPECT_EQ(errors, because("not a regular file"));  // the pipe of the last case
 }
 
 TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederates) {
