@@ -51,21 +51,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!ratio.counter.empty()) {
         const double value = median(ratio.measured + " " + ratio.counter);
         if (value > 0) {
-          std::printf("%s %s: %.3f (target <= %.2f)\n", ratio.measured.c_str(),
-                      ratio.counter.c_str(), value, ratio.target);
+          std::printf("%s %s: %.3f (target <= %.2f: %s)\n", ratio.measured.c_str(),
+                      ratio.counter.c_str(), value, ratio.target, verdict(value, ratio.target));
         }
         continue;
       }
       const double measured = median(ratio.measured);
       const double baseline = median(ratio.baseline);
       if (measured > 0 && baseline > 0) {
-        std::printf("%s / %s: %.3f (target <= %.2f)\n", ratio.measured.c_str(),
-                    ratio.baseline.c_str(), measured / baseline, ratio.target);
+        std::printf("%s / %s: %.3f (target <= %.2f: %s)\n", ratio.measured.c_str(),
+                    ratio.baseline.c_str(), measured / baseline, ratio.target,
+                    verdict(measured / baseline, ratio.target));
       }
     }
   }
 
  private:
+  static const char* verdict(double value, double target) {
+    return value <= target ? "met" : "MISSED";
+  }
+
   double median(const std::string& name) const {
     const auto found = times_.find(name);
     if (found == times_.end() || found->second.empty()) return 0;
