@@ -26,8 +26,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ratios_.push_back({std::move(measured), std::move(baseline), target, {}});
   }
 
-  // A ratio in the counter `counter` of the benchmark's repetitions.
-  void addCounterRatio(std::string benchmark, std::string counter, double target) {
+  // A ratio in the counter `counter` of the benchmark's repetitions; without a
+  // target it is reported for information.
+  void addCounterRatio(std::string benchmark, std::string counter, double target = 0) {
     ratios_.push_back({std::move(benchmark), {}, target, std::move(counter)});
   }
 
@@ -50,9 +51,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Ratio& ratio : ratios_) {
       if (!ratio.counter.empty()) {
         const double value = median(ratio.measured + " " + ratio.counter);
-        if (value > 0) {
+        if (value > 0 && ratio.target > 0) {
           std::printf("%s %s: %.3f (target <= %.2f: %s)\n", ratio.measured.c_str(),
                       ratio.counter.c_str(), value, ratio.target, verdict(value, ratio.target));
+        } else if (value > 0) {
+          std::printf("%s %s: %.3f\n", ratio.measured.c_str(), ratio.counter.c_str(), value);
         }
         continue;
       }
