@@ -19,7 +19,6 @@
 #include <libxml/parser.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -382,38 +381,24 @@ bool import(const std::string& path, std::string& payload) {
   return imported;
 }
 
-template <class Work>
-double timed(Work work, bool& failed) {
-  const auto start = std::chrono::steady_clock::now();
-  failed = !work() || failed;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_ImportAgainstParse(benchmark::State& state) {
   const BenchFile& file = benchFile();
   if (!file.valid) state.SkipWithError("generated experiment has the wrong shape");
   xmlInitParser();
   std::string payload;
   bool failed = false;
-  double parseTime = 0;
-  double importTime = 0;
-  const auto parseOnce = [&] { return bareParse(file.path); };
-  const auto importOnce = [&] { return import(file.path, payload); };
+  const auto parseOnce = [&] { failed = !bareParse(file.path) || failed; };
+  const auto importOnce = [&] { failed = !import(file.path, payload) || failed; };
+  PairedTimes times;
   for (auto _ : state) {
     // Each timed on its third run in a row: how fast either runs depends on what the one before
     // left in the heap, and from the third run on it is what it leaves itself.
-    for (int i = 0; i < kUntimedRuns; ++i) timed(parseOnce, failed);
-    const double parse = timed(parseOnce, failed);
-    for (int i = 0; i < kUntimedRuns; ++i) timed(importOnce, failed);
-    const double imported = timed(importOnce, failed);
-    parseTime += parse;
-    importTime += imported;
-    state.SetIterationTime(parse + imported);
+    for (int i = 0; i < kUntimedRuns; ++i) parseOnce();
+    const double parse = secondsOf(parseOnce);
+    for (int i = 0; i < kUntimedRuns; ++i) importOnce();
+    times.add(state, secondsOf(importOnce), parse);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["parse_ms"] = parseTime / runs * 1e3;
-  state.counters["import_ms"] = importTime / runs * 1e3;
-  state.counters["ratio"] = importTime / parseTime;
+  times.report(state, "import_ms", "parse_ms");
   pb::LidarModel model;
   if (failed || !model.ParseFromString(payload) || model.sensor_size() != kLidars ||
       model.object_size() != file.detectables ||
@@ -466,23 +451,25 @@ void BM_ManyLidarsOnOneObject(benchmark::State& state) {
   std::string smallPayload;
   std::string largePayload;
   bool failed = false;
+  const auto importSmall = [&] { failed = !import(small, smallPayload) || failed; };
+  const auto importLarge = [&] { failed = !import(large, largePayload) || failed; };
+  const auto parseSmall = [&] { failed = !bareParse(small) || failed; };
+  const auto parseLarge = [&] { failed = !bareParse(large) || failed; };
   double times[2][2] = {};  // [import, parse][small, large]
   for (auto _ : state) {
     double time = 0;
-    const auto run = [&](double& total, auto work) {
-      const double once = timed(work, failed);
+    const auto run = [&](double& total, const auto& work) {
+      const double once = secondsOf(work);
       total += once;
       time += once;
     };
     // The first of each kind untimed, as above.
-    timed([&] { return import(small, smallPayload); }, failed);
-    for (int i = 0; i < kSmallRunsPerLarge; ++i) {
-      run(times[0][0], [&] { return import(small, smallPayload); });
-    }
-    run(times[0][1], [&] { return import(large, largePayload); });
-    timed([&] { return bareParse(small); }, failed);
-    for (int i = 0; i < kSmallRunsPerLarge; ++i) run(times[1][0], [&] { return bareParse(small); });
-    run(times[1][1], [&] { return bareParse(large); });
+    importSmall();
+    for (int i = 0; i < kSmallRunsPerLarge; ++i) run(times[0][0], importSmall);
+    run(times[0][1], importLarge);
+    parseSmall();
+    for (int i = 0; i < kSmallRunsPerLarge; ++i) run(times[1][0], parseSmall);
+    run(times[1][1], parseLarge);
     state.SetIterationTime(time);
   }
   const double importRatio = times[0][1] / (times[0][0] / kSmallRunsPerLarge);

@@ -7,7 +7,6 @@
 // timed.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -94,33 +93,19 @@ class Fleet {
   std::vector<velorin_object_t*> lidars_;
 };
 
-double timedCreate(Fleet& fleet, int count, bool& failed) {
-  const auto start = std::chrono::steady_clock::now();
-  failed = !fleet.create(count) || failed;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_CreateLidars(benchmark::State& state) {
-  double earlyTime = 0;
-  double lateTime = 0;
   bool failed = false;
   bool distinct = true;
+  PairedTimes times;
   for (auto _ : state) {
     auto fleet = std::make_unique<Fleet>();
-
-    const double early = timedCreate(*fleet, kWindow, failed);
-    failed = !fleet->create(kLateStart - kWindow) || failed;
-    const double late = timedCreate(*fleet, kWindow, failed);
-    earlyTime += early;
-    lateTime += late;
-    state.SetIterationTime(early + late);
-
+    const auto create = [&](int count) { failed = !fleet->create(count) || failed; };
+    const double early = secondsOf([&] { create(kWindow); });
+    create(kLateStart - kWindow);
+    times.add(state, secondsOf([&] { create(kWindow); }), early);
     distinct = fleet->allDistinct() && distinct;
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["ms_1_200"] = earlyTime / runs * 1e3;
-  state.counters["ms_1001_1200"] = lateTime / runs * 1e3;
-  state.counters["ratio"] = lateTime / earlyTime;
+  times.report(state, "ms_1001_1200", "ms_1_200");
   if (failed) state.SkipWithError("a lidar could not be created");
   if (!distinct) state.SkipWithError("ids or names of the lidars are not distinct");
 }

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -91,6 +92,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
   };
   std::vector<Ratio> ratios_;
   std::map<std::string, std::vector<double>> times_;
+};
+
+// Seconds that work() takes.
+template <class Work>
+double secondsOf(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The two sides of a ratio, timed in turn in each iteration of a benchmark that
+// uses manual time: summed over the repetition, so that its ratio is that of
+// the repetition.
+class PairedTimes {
+ public:
+  // One iteration's times; the iteration takes as long as both.
+  void add(benchmark::State& state, double measured, double baseline) {
+    measured_ += measured;
+    baseline_ += baseline;
+    state.SetIterationTime(measured + baseline);
+  }
+  // Each side's mean per iteration in milliseconds, under its name, and their
+  // ratio under "ratio".
+  void report(benchmark::State& state, const std::string& measuredName,
+              const std::string& baselineName) const {
+    const double runs = static_cast<double>(state.iterations());
+    state.counters[measuredName] = measured_ / runs * 1e3;
+    state.counters[baselineName] = baseline_ / runs * 1e3;
+    state.counters["ratio"] = measured_ / baseline_;
+  }
+
+ private:
+  double measured_ = 0;
+  double baseline_ = 0;
 };
 
 // Runs the benchmarks selected on the command line and reports through

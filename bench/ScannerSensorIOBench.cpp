@@ -7,7 +7,6 @@
 // its own memory back after the other side's run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,10 +33,6 @@ const pb::ScannerSensorResult& benchResult(int records) {
   return *result;
 }
 
-double seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_UpdateAgainstParse(benchmark::State& state) {
   const int records = static_cast<int>(state.range(0));
   const pb::ScannerSensorResult& published = benchResult(records);
@@ -56,8 +51,6 @@ void BM_UpdateAgainstParse(benchmark::State& state) {
   const std::string bytes = published.SerializeAsString();
   pb::ScannerSensorResult parsed;
 
-  double updateTime = 0;
-  double parseTime = 0;
   const auto step = [&] {
     output.update(ports);
     benchmark::DoNotOptimize(port.data());
@@ -67,25 +60,14 @@ void BM_UpdateAgainstParse(benchmark::State& state) {
     benchmark::DoNotOptimize(parsed.ParseFromString(bytes));
     benchmark::ClobberMemory();
   };
+  PairedTimes times;
   for (auto _ : state) {
     step();
-    auto start = std::chrono::steady_clock::now();
-    step();
-    const double update = seconds(start);
-
+    const double update = secondsOf(step);
     parse();
-    start = std::chrono::steady_clock::now();
-    parse();
-    const double parsing = seconds(start);
-
-    updateTime += update;
-    parseTime += parsing;
-    state.SetIterationTime(update + parsing);
+    times.add(state, update, secondsOf(parse));
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["update_ms"] = updateTime / runs * 1e3;
-  state.counters["parse_ms"] = parseTime / runs * 1e3;
-  state.counters["ratio"] = updateTime / parseTime;
+  times.report(state, "update_ms", "parse_ms");
   if (port.back().Valid != 1 || parsed.beamresult_size() != records / kObjectsPerBeam) {
     state.SkipWithError("port not filled");
   }
