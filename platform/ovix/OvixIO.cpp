@@ -106,7 +106,7 @@ void OvixIO::requireDataProvider() const {
 
 void OvixIO::readMessage(int index, google::protobuf::Message& message) {
   requireDataProvider();
-  const std::string_view bytes = dataProvider_->view(openedInterface(index), readBuffer_);
+  const std::string_view bytes = viewFromDataInterface(index);
   const bool parsed = bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
                       message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
   if (!parsed) {
@@ -116,6 +116,11 @@ void OvixIO::readMessage(int index, google::protobuf::Message& message) {
                              "' gave bytes that do not parse as " +
                              message.GetDescriptor()->full_name());
   }
+}
+
+std::string_view OvixIO::viewFromDataInterface(int index) {
+  DataInterface& interface = openedInterface(index);
+  return dataProvider_->view(interface, readBuffer_);
 }
 
 void OvixIO::writeMessage(int index, const google::protobuf::Message& message) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <google/protobuf/message.h>
@@ -74,6 +75,9 @@ class OvixIO : public IOvixIO {
   // Reads through interface `index` into `message`. Bytes that do not parse leave `message`
   // cleared and raise std::runtime_error naming the interface.
   void readMessage(int index, google::protobuf::Message& message);
+  // The serialized bytes of the message the interface selects, without a copy: valid until the
+  // data object changes or the IO reads again. Failures as for readFromDataInterface.
+  std::string_view viewFromDataInterface(int index);
   void writeMessage(int index, const google::protobuf::Message& message);
 
  private:
@@ -92,7 +96,7 @@ class OvixIO : public IOvixIO {
   std::string dataProviderGroupName_;
   DataProvider* dataProvider_ = nullptr;
   std::vector<Registration> registrations_;
-  std::string readBuffer_;  // reused by readMessage when the provider must serialize
+  std::string readBuffer_;  // reused by reads that view the bytes when the provider must serialize
 };
 
 }  // namespace ovixio

@@ -6,6 +6,7 @@
 
 #include "ovix/OvixIO.h"
 #include "scannersensor.pb.h"
+#include "velorin/ScannerSensorMessage.h"
 
 namespace scannersensor {
 
@@ -38,6 +39,10 @@ class ScannerSensorIO : public ovixio::OvixIO {
   std::int32_t maxRecords = 0;  // records in the output port; never negative
   int dataInterfaceIndex = -1;  // the result's data interface; -1 until registered
   pb::ScannerSensorResult result;
+
+ private:
+  // Reads the result and writes its records; returns how many.
+  std::size_t readRecords(VELORIN_SCANNERSENSOR_MESSAGE* records, std::size_t limit);
 };
 
 }  // namespace scannersensor
