@@ -14,9 +14,11 @@ using Record = VELORIN_SCANNERSENSOR_MESSAGE;
 
 constexpr ovixio::IOvixIO::Priority kOutputPriority = 30;
 
-// Bytes of the result handed to the parser at a time: the objects parsed from them, some three
-// times their size, stay in the core's own cache until their records are written.
-constexpr int kBlockBytes = 32 * 1024;
+// Bytes of the result handed to the parser at a time: the objects parsed from them (some three
+// times their size) and their records stay in the core's own cache until the records are
+// written. Smaller blocks measured slower on results that fit the caches, larger ones on results
+// that do not.
+constexpr int kBlockBytes = 128 * 1024;
 
 // Writes one record per object result, beam by beam, until `limit` records are written, as the
 // beams arrive.
