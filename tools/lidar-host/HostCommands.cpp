@@ -1,12 +1,14 @@
 #include "HostCommands.h"
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "ExperimentSetup.h"
 #include "Output.h"
 #include "PluginExports.h"
 #include "ResultsFile.h"
+#include "ResultsFileWriter.h"
 #include "TestAutomationFile.h"
 #include "ovix/ModuleManager.h"
 #include "ovix/ProtobufBundle.h"
@@ -14,8 +16,6 @@
 
 namespace lidarhost {
 namespace {
-
-constexpr std::int64_t kStepMilliseconds = 100;  // of a run without a results file
 
 void warn(const ExperimentSetup& setup, std::FILE* err) {
   for (const std::string& problem : setup.getProblems()) {
@@ -45,41 +45,31 @@ class Progress {
 
 int runCommand(const PluginExports& exports, const RunOptions& options, std::FILE* out,
                std::FILE* err) {
-  ResultsFile results;
-  if (!options.results.empty()) {
-    results = ResultsFile::read(options.results);
-    if (results.getSteps().empty()) {
-      throw std::runtime_error(options.results + ": the results file holds no step");
-    }
-  } else {
-    for (std::size_t i = 0; i < std::max<std::size_t>(options.steps, 1); ++i) {
-      results.addStep({static_cast<std::int64_t>(i) * kStepMilliseconds, {}});
-    }
-  }
-  const std::size_t steps = options.steps == 0 ? results.getSteps().size() : options.steps;
-  if (steps > results.getSteps().size()) {
-    throw std::runtime_error("--steps " + std::to_string(steps) + ": the results file holds " +
-                             std::to_string(results.getSteps().size()) + " steps");
-  }
+  std::unique_ptr<ResultsFile> results;
+  if (!options.results.empty()) results = std::make_unique<ResultsFile>(options.results);
   TestAutomationFile inputs;
   if (!options.testAutomation.empty()) inputs = TestAutomationFile::read(options.testAutomation);
+  const TestAutomationFile* testAutomation = options.testAutomation.empty() ? nullptr : &inputs;
 
   ExperimentSetup setup(exports, options.experiment, options.bundle);
   warn(setup, err);
+  const std::size_t steps =
+      HostRun::checkInputs(setup, results.get(), testAutomation, options.steps);
   Output output(out, options.json, options.verbose);
   output.sensors(setup.getSensors());
   output.modules(setup.getModules());
 
-  HostRun run(exports, setup, results, options.testAutomation.empty() ? nullptr : &inputs,
-              options.testData);
+  HostRun run(exports, setup, testAutomation, options.testData);
   run.start();
   Progress progress(err, steps);
   std::uint64_t records = 0;
-  for (std::size_t step = 0; step < steps; ++step) {
+  ResultsFile::Step step;
+  for (std::size_t index = 0; index < steps; ++index) {
+    HostRun::readStep(results.get(), index, &step);
     run.step(step);
-    records += output.detections(run, step);
-    if (!options.testAutomation.empty()) output.testAutomation(run, step, inputs);
-    progress.after(step);
+    records += output.detections(run, index);
+    if (testAutomation) output.testAutomation(run, index, inputs);
+    progress.after(index);
   }
   run.finish();
   output.runSummary(steps, records);
@@ -111,6 +101,17 @@ int bundleCommand(const PluginExports& exports, const std::string& experiment,
   if (!saved.isSuccess()) throw std::runtime_error(saved.getMessage());
   std::fprintf(out, "wrote %s: %zu lidar sensors, %d world objects\n", bundle.c_str(),
                setup.getSensors().size(), setup.getWorldModel().worldobject_size());
+  return kExitClean;
+}
+
+int convertCommand(const std::string& from, const std::string& to, std::FILE* out) {
+  ResultsFile results(from);
+  ResultsFileWriter writer(to);
+  ResultsFile::Step step;
+  while (results.next(&step)) writer.write(step);
+  writer.commit();
+  std::fprintf(out, "wrote %s: %zu steps in the %s form\n", to.c_str(), writer.getStepCount(),
+               ResultsFile::formOf(to) == ResultsFile::Form::kBinary ? "binary" : "text");
   return kExitClean;
 }
 
