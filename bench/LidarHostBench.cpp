@@ -195,11 +195,13 @@ class GeneratedFiles {
 constexpr const char* kPeakOf = "--peak-memory-of";
 
 // The second half of peakMiB, in a process of its own: runs `command` (null-terminated) with
-// its standard output to /dev/null, and prints its peak resident memory in KiB.
+// its output to /dev/null, and prints its peak resident memory in KiB.
 int printPeakOf(char** command) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (std::freopen("/dev/null", "w", stdout)) ::execv(command[0], command);
+    if (std::freopen("/dev/null", "w", stdout) && std::freopen("/dev/null", "w", stderr)) {
+      ::execv(command[0], command);
+    }
     ::_exit(127);
   }
   int status = 0;

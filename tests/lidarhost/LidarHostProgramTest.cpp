@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -189,6 +190,86 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblem) {
     EXPECT_THAT(outcome.err, HasSubstr(row.message));
     EXPECT_THAT(outcome.out, Not(HasSubstr("step 0")));
   }
+}
+
+TEST_F(LidarHostProgram, AResultsFileProblemIsReportedBeforeAnyOutput) {
+  // Each in the last step, which a run reaches only after it has printed much.
+  const std::string unknownSensor = changedResults(
+      "uniqueID: 12 name: \"FrontLeftLidar\"\n"
+      "    simulationTime { timestamp: 0.9 }",
+      "uniqueID: 98 name: \"FrontLeftLidar\"\n"
+      "    simulationTime { timestamp: 0.9 }");
+  const std::string malformed =
+      changedResults("time: 900", "time: 900 beamResult: 4", "malformed.txtpb");
+  const std::string binary = directory.file("UrbanCrossing.binpb");
+  ASSERT_EQ(run({"convert", kResults, binary}).status, 0);
+  const std::string cut = directory.file("cut.binpb");
+  const std::string bytes = readFile(binary);
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 10);
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message;
+  } rows[] = {
+      {"unknown sensor id",
+       {"--results", unknownSensor},
+       unknownSensor + ":1200:3: no lidar "
+                       "sensor has the unique "
+                       "id 98"},
+      {"malformed step", {"--results", malformed}, malformed + ":1110:"},
+      {"binary step cut short", {"--results", cut}, cut + ": step 9 (byte "},
+      {"fewer steps than asked",
+       {"--results", kResults, "--steps", "11"},
+       "--steps 11: the results file holds 10 steps"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = {"run", kExperiment, "--json"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_THAT(outcome.err, HasSubstr(row.message));
+    EXPECT_EQ(outcome.out, "");
+  }
+}
+
+TEST_F(LidarHostProgram, StepsReadsOnlyTheStepsItRuns) {
+  // A step past the second that does not parse is never read.
+  const std::string results = changedResults("time: 200", "time: 200 beamResult: 4");
+  const Outcome outcome = run({"run", kExperiment, "--results", results, "--steps", "2"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("\nrun: 2 steps, 20 detection records\n"));
+}
+
+TEST_F(LidarHostProgram, BinaryResultsRunAsTheTextTheyWereConvertedFrom) {
+  const std::string binary = directory.file("UrbanCrossing.binpb");
+  const Outcome converted = run({"convert", kResults, binary});
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, "wrote " + binary + ": 10 steps in the binary form\n");
+  const std::string text = directory.file("back.txtpb");
+  ASSERT_EQ(run({"convert", binary, text}).status, 0);
+
+  const Outcome fromText = run({"run", kExperiment, "--results", kResults, "--verbose"});
+  const Outcome fromBinary = run({"run", kExperiment, "--results", binary, "--verbose"});
+  const Outcome fromBack = run({"run", kExperiment, "--results", text, "--verbose"});
+  ASSERT_EQ(fromText.status, 0) << fromText.err;
+  EXPECT_EQ(fromBinary.out, fromText.out);
+  EXPECT_EQ(fromBack.out, fromText.out);
+  EXPECT_THAT(fromText.out,
+              HasSubstr("\n    rec 2: Timestamp=0 ActiveBeamID=36 Range=13.865 "
+                        "DopplerVelocity=-1.694 Theta=-0.43834 Phi=-0.02867 TargetID=202 "
+                        "TargetTypeID=3 EnergyLoss=0.20807 Alpha=0.3937 Beta=0.08727 "
+                        "DopplerVelocityTranslationX=0 DopplerVelocityTranslationY=4 "
+                        "DopplerVelocityTranslationZ=0 DopplerVelocityRotationX=0 "
+                        "DopplerVelocityRotationY=0 DopplerVelocityRotationZ=0\n"));
+
+  // A file that does not read leaves nothing where it would have gone.
+  const std::string malformed = changedResults("time: 900", "time: 900 beamResult: 4");
+  const std::string nowhere = directory.file("never.binpb");
+  const Outcome failed = run({"convert", malformed, nowhere});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_THAT(failed.err, HasSubstr(malformed + ":1110:"));
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST_F(LidarHostProgram, RunFromTheWrittenBundlePrintsTheSameRecords) {

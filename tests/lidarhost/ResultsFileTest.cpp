@@ -304,12 +304,17 @@ TEST(ResultsFile, CheckReadsTheStepsARunTakesAndStartsOver) {
   const std::string path = writeFile(directory, text);
   lidarhost::ResultsFile file(path);
   EXPECT_EQ(file.check({11, 12}, 2), (std::vector<std::int64_t>{0, 100}));
+  std::ofstream(path, std::ios::trunc) << "changed";  // the run gets what was checked
   lidarhost::ResultsFile::Step step;
   ASSERT_TRUE(file.next(&step));
   EXPECT_EQ(step.time, 0) << "back at the first step";
+  ASSERT_TRUE(file.next(&step));
+  EXPECT_EQ(step.results[0].uniqueId, 12);
+  EXPECT_FALSE(file.next(&step)) << "the file ends after the steps checked";
 
+  writeFile(directory, text);
   try {
-    file.check({11, 12}, 3);
+    lidarhost::ResultsFile(path).check({11, 12}, 3);
     ADD_FAILURE() << "sensor 99 accepted";
   } catch (const std::runtime_error& error) {
     EXPECT_EQ(std::string(error.what()), path + ":3:18: no lidar sensor has the unique id 99");

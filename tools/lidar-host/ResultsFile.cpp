@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "ProtoTextFile.h"
+#include "ResultsFileWriter.h"
 #include "TextFieldReader.h"
 
 namespace lidarhost {
@@ -70,8 +71,10 @@ class ResultsFile::TextPlaces : public ResultsFile::Places {
 
 class ResultsFile::BinaryPlaces : public ResultsFile::Places {
  public:
-  BinaryPlaces(const std::string& path, std::size_t step, std::uint64_t offset)
-      : step_(path + ": step " + std::to_string(step) + " (byte " + std::to_string(offset) + ")") {}
+  // `offset`: of the step in the file; none for steps read from the checked copy of a text file.
+  BinaryPlaces(const std::string& path, std::size_t step, const std::uint64_t* offset)
+      : step_(path + ": step " + std::to_string(step) +
+              (offset ? " (byte " + std::to_string(*offset) + ")" : std::string())) {}
   std::string step() const override { return step_; }
   std::string time() const override { return step_; }
   std::string result(int index) const override {
@@ -117,6 +120,7 @@ ResultsFile::~ResultsFile() {
 bool ResultsFile::next(Step* step) { return read(step, true); }
 
 bool ResultsFile::read(Step* step, bool encode) {
+  if (index_ >= stepLimit_) return false;
   return form_ == Form::kText ? readText(step, encode) : readBinary(step, encode);
 }
 
@@ -135,7 +139,7 @@ bool ResultsFile::readText(Step* step, bool encode) {
 
 bool ResultsFile::readBinary(Step* step, bool encode) {
   if (!binary_) binary_ = std::make_unique<google::protobuf::io::FileInputStream>(fd_);
-  const BinaryPlaces places(path_, index_, offset_);
+  const BinaryPlaces places(path_, index_, copied_ ? nullptr : &offset_);
   // A stream per step, so that no limit on a stream's total bytes caps the file's length.
   CodedInputStream input(binary_.get());
   const std::uint32_t tag = input.ReadTag();
@@ -220,13 +224,30 @@ void ResultsFile::rewind() {
 std::vector<std::int64_t> ResultsFile::check(const std::set<std::int32_t>& uniqueIds,
                                              std::size_t count) {
   rewind();
+  // The text form's steps are kept as checked in the binary form, so that they are parsed from
+  // text once.
+  const std::unique_ptr<ResultsFileWriter> copy =
+      form_ == Form::kText ? ResultsFileWriter::unnamed() : nullptr;
   std::vector<std::int64_t> times;
   Step step;
-  while ((count == 0 || times.size() < count) && read(&step, false)) {
+  while ((count == 0 || times.size() < count) && read(&step, copy != nullptr)) {
     for (const Result& result : step.results) {
       if (uniqueIds.count(result.uniqueId) == 0) throw unknownSensor(result);
     }
+    if (copy) copy->write(step);
     times.push_back(step.time);
+  }
+  stepLimit_ = times.size();
+  if (copy) {
+    const int fd = copy->release();
+    ::close(fd_);
+    fd_ = fd;
+    form_ = Form::kBinary;
+    copied_ = true;
+    text_.reset();
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) throw failure(path_, errno);
+    size_ = static_cast<std::uint64_t>(status.st_size);
   }
   rewind();
   return times;

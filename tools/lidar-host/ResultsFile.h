@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -75,7 +76,10 @@ class ResultsFile {
   // Reads the first `count` steps (every step when 0), one at a time as a run takes them, and
   // checks that each result's sensor is one of `uniqueIds`; then rewinds. Returns the times of
   // the steps read, fewer than `count` when the file holds fewer. Throws as next() does and
-  // unknownSensor's error.
+  // unknownSensor's error. A text file's steps are kept as they were checked in an unnamed
+  // temporary file in the binary form (ResultsFileWriter::unnamed), which later reads take
+  // them from: the text is parsed once, and the run gets what was checked. In either form the
+  // file then ends after the steps checked.
   std::vector<std::int64_t> check(const std::set<std::int32_t>& uniqueIds, std::size_t count);
 
   // "<where>: no lidar sensor has the unique id <id>", for a result of a sensor the run lacks.
@@ -99,6 +103,8 @@ class ResultsFile {
   int fd_ = -1;
   std::uint64_t size_ = 0;  // of the file when opened
   std::size_t index_ = 0;   // of the next step
+  // The steps check() took, which later reads end after.
+  std::size_t stepLimit_ = std::numeric_limits<std::size_t>::max();
   std::int64_t lastTime_ = 0;
   std::unordered_set<std::int32_t> seen_;  // the sensors of the step being taken
   // The text form: the current piece (one top-level field; a list form may hold several steps).
@@ -110,6 +116,7 @@ class ResultsFile {
   // The binary form.
   std::unique_ptr<google::protobuf::io::FileInputStream> binary_;
   std::uint64_t offset_ = 0;  // of the next step
+  bool copied_ = false;       // reading the checked copy of a text file
   schema::ResultsStep binaryStep_;
 };
 

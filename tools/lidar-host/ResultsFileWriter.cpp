@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace lidarhost {
 namespace {
@@ -42,6 +44,19 @@ ResultsFileWriter::ResultsFileWriter(const std::string& path)
       throw std::runtime_error(path + ": " + std::strerror(errno));
     }
   }
+}
+
+ResultsFileWriter::ResultsFileWriter(int fd, std::string description)
+    : path_(std::move(description)), form_(ResultsFile::Form::kBinary), fd_(fd) {}
+
+std::unique_ptr<ResultsFileWriter> ResultsFileWriter::unnamed() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  std::string name = (folder / "lidar-host-results-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error(folder.string() + ": " + std::strerror(errno));
+  ::unlink(name.c_str());
+  return std::unique_ptr<ResultsFileWriter>(
+      new ResultsFileWriter(fd, "a temporary copy of the results in " + folder.string()));
 }
 
 ResultsFileWriter::~ResultsFileWriter() {
@@ -96,6 +111,14 @@ void ResultsFileWriter::flush() {
     done += static_cast<std::size_t>(count);
   }
   buffer_.clear();
+}
+
+int ResultsFileWriter::release() {
+  flush();
+  if (::lseek(fd_, 0, SEEK_SET) < 0) fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
 }
 
 void ResultsFileWriter::commit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "ResultsFile.h"
@@ -15,6 +16,9 @@ class ResultsFileWriter {
  public:
   // Throws std::runtime_error "<path>: <reason>" when the file beside it cannot be made.
   explicit ResultsFileWriter(const std::string& path);
+  // A binary results file without a name in the system's temporary folder, for steps to be
+  // read again; it is gone once closed. Throws as the constructor does.
+  static std::unique_ptr<ResultsFileWriter> unnamed();
   // Without commit, removes the file beside the destination.
   ~ResultsFileWriter();
   ResultsFileWriter(const ResultsFileWriter&) = delete;
@@ -25,15 +29,19 @@ class ResultsFileWriter {
   void write(const ResultsFile::Step& step);
   // Completes the file and moves it to `path`. Throws as write() does.
   void commit();
+  // Completes an unnamed file and hands over its descriptor, at the file's start; the caller
+  // closes it. Throws as write() does.
+  int release();
 
   std::size_t getStepCount() const { return steps_; }
 
  private:
+  ResultsFileWriter(int fd, std::string description);
   void flush();
   [[noreturn]] void fail(int error) const;
 
-  std::string path_;
-  std::string partPath_;  // the file being written, beside path_
+  std::string path_;      // or what an unnamed file is, for messages
+  std::string partPath_;  // the file being written, beside path_; empty for an unnamed one
   ResultsFile::Form form_;
   int fd_ = -1;
   std::string buffer_;

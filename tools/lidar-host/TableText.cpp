@@ -32,19 +32,26 @@ static_assert(sizeof kSpaces == TableText::kMaxWidth + 1);
 // How many decimal digits `value` has (1 for 0).
 int digitCount(std::uint64_t value) {
   const int guess = ((64 - __builtin_clzll(value | 1)) * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
-  return guess + 1 - ((value | 1) < kPowersOfTen[guess] ? 1 : 0);
+  return guess + 1 - static_cast<int>((value | 1) < kPowersOfTen[guess]);
 }
 
-// The eight decimal digits of `value` (below 10^8) as characters, the first in the lowest byte:
-// split into two halves of four digits, those into pairs, the pairs into digits, each step on
-// every lane of the word at once.
+// The four digits of each number below 10^4 as characters, the first in the lowest byte: two
+// lookups give eight digits, with fewer steps than computing them.
+struct FourDigits {
+  std::uint32_t of[10000];
+  FourDigits() {
+    for (std::uint32_t value = 0; value < 10000; ++value) {
+      of[value] = (0x30 + value / 1000) | (0x30 + value / 100 % 10) << 8 |
+                  (0x30 + value / 10 % 10) << 16 | (0x30 + value % 10) << 24;
+    }
+  }
+};
+const FourDigits kFourDigits;
+
+// The eight decimal digits of `value` (below 10^8) as characters, the first in the lowest byte.
 std::uint64_t eightDigits(std::uint64_t value) {
-  const std::uint64_t fours = (value / 10000) | ((value % 10000) << 32);
-  std::uint64_t pairs = ((fours * 10486) >> 20) & 0x0000007F0000007Full;  // x / 100 below 10^4
-  pairs |= (fours - pairs * 100) << 16;
-  std::uint64_t digits = ((pairs * 103) >> 10) & 0x000F000F000F000Full;  // x / 10 below 100
-  digits |= (pairs - digits * 10) << 8;
-  return digits + 0x3030303030303030ull;
+  const std::uint64_t high = value / 10000;
+  return kFourDigits.of[high] | std::uint64_t{kFourDigits.of[value - high * 10000]} << 32;
 }
 
 // Stores the `count` bytes of `word`, lowest first, and scribbles up to 8 - count after them.
@@ -121,7 +128,9 @@ char* TableText::fixed(char* at, double value, int precision, int width) {
     rounded = scaled >> shift;
     const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    // Without branches: which way a value rounds follows no pattern a branch could learn.
+    rounded += static_cast<std::uint64_t>(rest > half) |
+               (static_cast<std::uint64_t>(rest == half) & rounded & 1);
   }  // else less than half of the last decimal: 0
 
   const int negative = static_cast<int>(bits >> 63);  // printf keeps the sign of -0.0

@@ -15,8 +15,8 @@ namespace lidarhost {
 //
 // Written by hand for a measured reason: a step's table has a line per detection record (a
 // million per step in a large run), and printf took about 1 µs per line, several times the step
-// itself. Whole numbers are converted eight digits at a time; fixed-point numbers are rounded
-// from the double's exact binary value, half to even, as printf rounds. Infinities, NaN and
+// itself. Whole numbers are converted four digits at a time from a table; fixed-point numbers are
+// rounded from the double's exact binary value, half to even, as printf rounds. Infinities, NaN and
 // magnitudes of 2^53 or more go through snprintf.
 //
 // A line is written through a cursor: begin(room) gives a pointer with `room` bytes free, the
