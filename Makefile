@@ -1,7 +1,8 @@
 # The everyday commands: `make run` (installs what the build needs, builds, and
 # runs the stand-in host on the sample experiment), `make test` (the same, then
-# every test) and `make test-asan` (the tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer).
+# every test), `make test-asan` (the tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer) and `make test-tsan` (the tests under
+# ThreadSanitizer).
 # WERROR=ON turns compiler warnings into errors, as CI does.
 WERROR ?= OFF
 # `make fuzz` fuzzes every libFuzzer target for FUZZ_SECONDS seconds each,
@@ -9,7 +10,7 @@ WERROR ?= OFF
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 3
 
-.PHONY: deps run test test-asan build bench fuzz format clean
+.PHONY: deps run test test-asan test-tsan build bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -41,6 +42,14 @@ test-asan: deps
 	cmake --preset asan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build --preset asan
 	ctest --preset asan
+
+# g++'s ThreadSanitizer: its runtime is a shared library, so the plug-in, linked
+# with --no-undefined, finds the sanitizer's symbols (clang's runtime is linked
+# into programs only).
+test-tsan: deps
+	cmake --preset tsan -DVELORIN_WARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build --preset tsan
+	ctest --preset tsan
 
 # Fails on a crash, a leak, a sanitizer report or an input slower than 10 s;
 # what failed is kept in build/fuzz/fuzz/runs/<target>/artifacts.

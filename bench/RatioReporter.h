@@ -10,7 +10,8 @@
 #include <vector>
 
 // Console output, then the ratio of two benchmarks' median real times per
-// iteration (over their repetitions) against a target. A benchmark is named by
+// iteration (over their repetitions) against a target, and whether it met the
+// target ("met" or "MISSED"). A benchmark is named by
 // its function and, when it has them, its arguments ("BM_Import/2000").
 // A ratio that a benchmark measures itself, as a counter of each repetition,
 // is reported as the median of that counter over the repetitions.
@@ -51,21 +52,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!ratio.counter.empty()) {
         const double value = median(ratio.measured + " " + ratio.counter);
         if (value > 0) {
-          std::printf("%s %s: %.3f (target <= %.2f)\n", ratio.measured.c_str(),
-                      ratio.counter.c_str(), value, ratio.target);
+          std::printf("%s %s: %.3f (target <= %.2f: %s)\n", ratio.measured.c_str(),
+                      ratio.counter.c_str(), value, ratio.target, verdict(value, ratio.target));
         }
         continue;
       }
       const double measured = median(ratio.measured);
       const double baseline = median(ratio.baseline);
       if (measured > 0 && baseline > 0) {
-        std::printf("%s / %s: %.3f (target <= %.2f)\n", ratio.measured.c_str(),
-                    ratio.baseline.c_str(), measured / baseline, ratio.target);
+        std::printf("%s / %s: %.3f (target <= %.2f: %s)\n", ratio.measured.c_str(),
+                    ratio.baseline.c_str(), measured / baseline, ratio.target,
+                    verdict(measured / baseline, ratio.target));
       }
     }
   }
 
  private:
+  static const char* verdict(double ratio, double target) {
+    return ratio <= target ? "met" : "MISSED";
+  }
+
   double median(const std::string& name) const {
     const auto found = times_.find(name);
     if (found == times_.end() || found->second.empty()) return 0;

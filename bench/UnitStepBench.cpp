@@ -2,6 +2,10 @@
 // the replay decorator and the IO's update, reading and writing 20,000 records) next to the
 // bare update of the same unit's IO, in the same run; prints their ratio. The plug-in is
 // loaded with dlopen, as a host loads it.
+//
+// A second case steps 1,000 lidar units of 10 records each next to 10 such units: the publish
+// of every sensor's result and every unit's read of its own must cost per unit what they cost
+// with ten units.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "RatioReporter.h"
+#include "SteppedRun.h"
 #include "host/HostSimulation.h"
 #include "host/ObjectFunctions.h"
 #include "host/RunContext.h"
@@ -118,9 +123,17 @@ void BM_BareUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_BareUpdate)->Unit(benchmark::kMicrosecond)->MinTime(0.1)->Repetitions(25);
 
+void BM_LidarStepPerUnit(benchmark::State& state) {
+  static bench_support::SteppedRun small(10, false);
+  static bench_support::SteppedRun large(1000, false);
+  bench_support::measurePerUnit(state, small, large, "10", "1000");
+}
+BENCHMARK(BM_LidarStepPerUnit)->Apply(bench_support::perUnitRuns);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   RatioReporter reporter("BM_UnitStep", "BM_BareUpdate", 1.05);
+  reporter.addCounterRatio("BM_LidarStepPerUnit", "ratio", 1.5);
   return runBenchmarks(argc, argv, &reporter);
 }

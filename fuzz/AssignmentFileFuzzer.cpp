@@ -238,7 +238,9 @@ void readFile(const std::string& path, const std::vector<std::string>& names, Ou
   ovix::XmlFileFailure failure;
   const ovix::XmlDocument document = ovix::readXmlFile(path, &failure);
   if (!document) {
-    outcome.errors = path + ": Failed to read Lidar Sensor assignment file or parse xml content\n";
+    outcome.errors = path + ": Failed to read Lidar Sensor assignment file or parse xml content";
+    if (!failure.reason.empty()) outcome.errors += ": " + failure.reason;
+    outcome.errors += "\n";
     return;
   }
   const xmlNode* root = xmlDocGetRootElement(document.get());

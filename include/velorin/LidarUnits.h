@@ -32,7 +32,10 @@ VELORIN_EXPORT ModuleConfiguration velorin_lidar_ta_get_configuration(void);
    lidar's output IO; one zero-filled output port of that many records.
    Returns 0 and stores the unit, which the caller owns, in *unit; any other
    code leaves *unit alone. Destroying the unit frees its port memory but not
-   its runtime instance, which the host disposes of. */
+   its runtime instance, which the host disposes of. While value 1 of its
+   parameters, truncated toward zero, is not the record count of its port, the
+   unit refuses to start and to step (start and output throw
+   std::runtime_error naming the unit and both counts) and writes nothing. */
 VELORIN_EXPORT int32_t velorin_lidarsensor_create_unit(velorin_object_t* lidar,
                                                        velorin_simulation_unit_t** unit);
 
@@ -45,7 +48,8 @@ VELORIN_EXPORT void* velorin_lidar_create(const char* name, LogHandler* log, Err
 /* Adds the output port of value 1 of the unit's parameters records: that
    value truncated toward zero to 64 bits, of which the low 32 bits are the
    unsigned record count. NaN and values outside the int64 range are refused;
-   so is a count whose block cannot be allocated. */
+   so is a count whose block cannot be allocated. A second call appends
+   another port; destroying the unit frees every block it still holds. */
 VELORIN_EXPORT void velorin_lidar_create_ports(velorin_simulation_unit_t* unit);
 /* Releases the block of port 0; the port's entry stays, as null. */
 VELORIN_EXPORT void velorin_lidar_free_ports(velorin_simulation_unit_t* unit);
@@ -55,7 +59,8 @@ VELORIN_EXPORT void* velorin_lidar_ta_create(const char* name, LogHandler* log, 
                                              const char* startSignature,
                                              const char* outputSignature);
 /* Appends one zero-filled 328-byte test-automation record to the unit's port
-   memory list; no port configuration is recorded for it. */
+   memory list; no port configuration is recorded for it. Destroying the unit
+   frees every block it still holds. */
 VELORIN_EXPORT void velorin_lidar_ta_create_ports(velorin_simulation_unit_t* unit);
 /* Releases the first block of the unit's port memory list, leaving null in
    its place; a unit without blocks stays as it is. */

@@ -23,7 +23,8 @@ class SimulationUnit;
 
 class ISimulationUnit {
  public:
-  // Slot 0. Frees the unit's port memory; the runtime instance is left to the host.
+  // Slot 0. Frees the unit's port memory, every block of getPortMemoryList; the runtime
+  // instance is left to the host.
   virtual ~ISimulationUnit() = default;
   // Slot 1: the index given at attach (0 before).
   virtual std::int32_t getIndex() const = 0;
@@ -46,10 +47,11 @@ class ISimulationUnit {
   // Slot 9: accepted once; a second attach while a simulation is stored throws
   // std::runtime_error.
   virtual void attach(ISimulation* simulation, std::int32_t index) = 0;
-  // Slot 10: brings the IO to its run-time state through the host runtime.
+  // Slot 10: brings the IO to its run-time state through the host runtime. A unit whose
+  // parameters no longer give the record count of its port refuses (std::runtime_error).
   virtual void start() = 0;
   // Slot 11: one step through the host runtime; `time` becomes the last output time only when
-  // the step succeeds.
+  // the step succeeds. Refused as start is.
   virtual void output(std::int64_t time) = 0;
   // Slot 12: ends the run of the IO through the host runtime.
   virtual void terminate() = 0;

@@ -29,8 +29,11 @@ RunContext::RunContext(ovixio::DataProvider& dataProvider, std::string dataProvi
     : dataProvider_(dataProvider), dataProviderGroupName_(std::move(dataProviderGroupName)) {}
 
 RunContext::~RunContext() {
-  const std::lock_guard<std::mutex> lock(registryMutex);
-  for (const auto& entry : members_) registry().erase(entry.first);
+  {
+    const std::lock_guard<std::mutex> lock(registryMutex);
+    for (const auto& entry : members_) registry().erase(entry.first);
+  }
+  for (const auto& entry : members_) detach(entry.first);
 }
 
 void RunContext::addInstance(void* work1, TestData testData) {
@@ -78,16 +81,18 @@ void RunContext::start(RuntimeInstance& instance, const ovixio::OvixIOParameters
   if (instance.io == nullptr) {
     throw std::runtime_error("Runtime instance of '" + instance.ioUniqueName + "' has no IO");
   }
-  instance.io->getDecoratedObject().setDataProvider(&dataProvider_);
-  instance.io->initializeRuntime(parameters, dataProviderGroupName_);
-
   const TestData& testData = entry.testData;
-  if (testData.mode == TestData::Mode::kNone) return;
   auto* replayable = dynamic_cast<replay::CaptureReplay*>(instance.io);
-  if (replayable == nullptr) {
+  if (testData.mode != TestData::Mode::kNone && replayable == nullptr) {
     throw std::runtime_error("The IO of '" + instance.ioUniqueName +
                              "' has no capture/replay side for its test data");
   }
+  // A set-up left from elsewhere may point at a report that is gone.
+  if (!entry.testDataSetUp && replayable != nullptr) replayable->clearReplayContext();
+  instance.io->getDecoratedObject().setDataProvider(&dataProvider_);
+  instance.io->initializeRuntime(parameters, dataProviderGroupName_);
+
+  if (entry.testDataSetUp || testData.mode == TestData::Mode::kNone) return;
   switch (testData.mode) {
     case TestData::Mode::kRecord:
       replayable->initializeCompareTest(testData.path, false, nullptr);
@@ -101,6 +106,7 @@ void RunContext::start(RuntimeInstance& instance, const ovixio::OvixIOParameters
     case TestData::Mode::kNone:
       break;
   }
+  entry.testDataSetUp = true;
 }
 
 RunContext* RunContext::find(const void* work1) {
@@ -110,11 +116,24 @@ RunContext* RunContext::find(const void* work1) {
 }
 
 void RunContext::remove(const void* work1) {
-  const std::lock_guard<std::mutex> lock(registryMutex);
-  const auto found = registry().find(work1);
-  if (found == registry().end()) return;
-  found->second->members_.erase(work1);
-  registry().erase(found);
+  {
+    const std::lock_guard<std::mutex> lock(registryMutex);
+    const auto found = registry().find(work1);
+    if (found == registry().end()) return;
+    found->second->members_.erase(work1);
+    registry().erase(found);
+  }
+  // The report went with the member: nothing may point at it now.
+  detach(work1);
+}
+
+void RunContext::detach(const void* work1) {
+  auto& instance = *static_cast<RuntimeInstance*>(const_cast<void*>(work1));
+  if (instance.io == nullptr) return;
+  if (auto* replayable = dynamic_cast<replay::CaptureReplay*>(instance.io)) {
+    replayable->clearReplayContext();
+  }
+  instance.io->getDecoratedObject().setDataProvider(nullptr);
 }
 
 RunContext::Member& RunContext::member(const void* work1) const {

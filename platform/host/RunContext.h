@@ -35,8 +35,16 @@ struct TestData {
 //
 // The host sets up one run per simulation and adds each unit's runtime instance before the
 // unit starts; velorin_startFcn_parameters finds the run through the instance. An instance
-// belongs to at most one run at a time. The run must outlive the start, output and terminate
-// calls of its units; ending it takes its instances out of it (they are not disposed of).
+// belongs to at most one run at a time, and is taken out of it (disposeRuntimeInstance does)
+// before it is deleted.
+//
+// What a start sets up belongs to the run: the IO's data provider and the test data (a compare
+// test reports into the run's report). Ending the run detaches each of its instances, and so
+// does taking one out of it: the IO loses the data provider and the test-data set-up
+// (unfinished: a recording keeps what it wrote so far), so a later step fails with
+// "Data-provider not set" and a later terminate finishes no test data. The instances are not
+// disposed of; each can join another run and start again there.
+//
 // Adding and looking up are safe from several threads; everything else runs on the thread that
 // steps the units.
 class OVIX_API RunContext {
@@ -62,7 +70,12 @@ class OVIX_API RunContext {
   ovixio::DataProvider& getDataProvider() const;
   const std::string& getDataProviderGroupName() const;
 
-  // The start of one of the run's instances (see velorin_startFcn_parameters).
+  // The start of one of the run's instances (see velorin_startFcn_parameters). The first start
+  // in this run drops any test-data set-up the IO still has, then sets up the run's (none for
+  // TestData::Mode::kNone). A later start in this run initialises the IO again (its data
+  // interfaces are replaced, not added to) and keeps the test data as the first start set it
+  // up: a recording goes on, nothing recorded is lost; after a terminate it stays finished, so
+  // its steps fail.
   void start(RuntimeInstance& instance, const ovixio::OvixIOParameters& parameters);
 
   // The run the instance is part of, or null.
@@ -74,9 +87,12 @@ class OVIX_API RunContext {
   struct Member {
     TestData testData;
     replay::CompareTestReport report;
+    bool testDataSetUp = false;  // the run's test data is set up in the IO
   };
   // The member entry of an instance of this run; std::invalid_argument for any other.
   Member& member(const void* work1) const;
+  // Takes back what the run's starts gave the instance: data provider and test data.
+  static void detach(const void* work1);
 
   ovixio::DataProvider& dataProvider_;
   std::string dataProviderGroupName_;

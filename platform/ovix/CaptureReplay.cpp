@@ -23,6 +23,8 @@ void CaptureReplay::initializeReplay(const std::string& path) {
   install(std::make_unique<CompareTestFileIO>(path, CompareTestFileIO::Mode::kReplay));
 }
 
+void CaptureReplay::clearReplayContext() { install(nullptr); }
+
 std::int64_t CaptureReplay::getTimeStamp() const { return timeStamp_; }
 
 void CaptureReplay::beginStep() { timeStamp_ = nextTimeStamp_++; }

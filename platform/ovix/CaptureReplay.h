@@ -52,6 +52,10 @@ class CaptureReplay {
 
   // Sets up a replay run that hands back the values recorded in `path`.
   void initializeReplay(const std::string& path);
+  // Drops the compare test or replay set up, if any, without finishing it: the unit then steps
+  // without test data. The host calls it when the run that set it up ends, since a compare
+  // test's report belongs to that run.
+  void clearReplayContext();
   // Time stamp of the current step.
   std::int64_t getTimeStamp() const;
 

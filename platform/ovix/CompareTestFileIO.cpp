@@ -157,7 +157,7 @@ bool CompareTestFileIO::withinTolerance(double recorded, double actual,
   // An infinity or NaN matches only itself; a relative tolerance of an infinity would match all.
   if (!std::isfinite(recorded) || !std::isfinite(actual)) return false;
   const double difference = std::fabs(actual - recorded);
-  return difference <= std::fabs(recorded) * relativeTolerancePercent / 100 ||
+  return difference <= std::fabs(recorded) * relativeTolerancePercent / 100 &&
          difference <= absoluteTolerance;
 }
 

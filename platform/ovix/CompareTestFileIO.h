@@ -35,7 +35,10 @@ namespace ovix {
 //   |recorded| * first / 100 (so 1.0 allows 1 %, and nothing at a recorded 0);
 // - the second is absolute, in the value's own unit: it allows a difference of up to second.
 // A value matches its recorded value when both are equal (two NaNs are equal), or, both being
-// finite, when |actual - recorded| lies within either tolerance.
+// finite, when |actual - recorded| lies within both tolerances at once: the tighter one decides.
+// For example, with the pair 1.0 / 0.01 a recorded 0.3 allows 0.003 (so 0.305 differs) and a
+// recorded 2 allows 0.01 (so 2.015 differs); with 0.0001 / 0.0001 a whole number matches only
+// itself, however large it is (1000001 differs from a recorded 1000000).
 class CompareTestFileIO {
  public:
   enum class Mode { kRecord, kCompare, kReplay };
@@ -72,6 +75,7 @@ class CompareTestFileIO {
   // reports the recorded values and steps the run did not reach. Later calls do nothing.
   void finish();
 
+  // Whether actual matches recorded under the rule above.
   static bool withinTolerance(double recorded, double actual, double relativeTolerancePercent,
                               double absoluteTolerance);
 

@@ -37,7 +37,7 @@ std::string CompareTestReport::toString() const {
       case Kind::kValueDiffers:
         text += ": " + mismatch.name + " differs: recorded " + number(mismatch.recorded) +
                 ", actual " + number(mismatch.actual) + ", tolerance " +
-                number(mismatch.relativeTolerancePercent) + " % or " +
+                number(mismatch.relativeTolerancePercent) + " % and " +
                 number(mismatch.absoluteTolerance);
         break;
       case Kind::kValueNotRecorded:

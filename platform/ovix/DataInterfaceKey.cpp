@@ -1,7 +1,8 @@
 #include "ovix/DataInterfaceKey.h"
 
-#include <algorithm>
+#include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ovixio {
@@ -29,6 +30,16 @@ bool parseInteger(const std::string& text, Integer& value) {
   const char* end = text.data() + text.size();
   const auto [last, error] = std::from_chars(text.data(), end, value);
   return error == std::errc() && last == end && !text.empty();
+}
+
+// Reads `text` as a `Field` number into `value`, as ElementIndex holds a value of that field:
+// widened to `Wide`, then its 64 bits.
+template <class Field, class Wide>
+bool parseNumber(const std::string& text, ElementIndex::Value& value) {
+  Field number = 0;
+  const bool valid = parseInteger(text, number);
+  value = static_cast<std::uint64_t>(Wide{number});
+  return valid;
 }
 
 }  // namespace
@@ -69,7 +80,6 @@ DataInterfaceKey::Condition DataInterfaceKey::parseCondition(const std::string& 
   if (equals == std::string::npos) fail("condition '" + conditionText + "' has no '='");
 
   Condition condition;
-  condition.text = conditionText.substr(equals + 1);
   const Descriptor* current = &type;
   const FieldDescriptor* field = nullptr;
   for (const std::string& name : split(conditionText.substr(0, equals), '.')) {
@@ -84,53 +94,40 @@ DataInterfaceKey::Condition DataInterfaceKey::parseCondition(const std::string& 
 
   // Every number is read in the field's own type, so a value that does not fit it is refused
   // here rather than selecting nothing at the first read.
-  const std::string& value = condition.text;
+  const std::string value = conditionText.substr(equals + 1);
   bool valid = true;
   switch (field->cpp_type()) {
-    case FieldDescriptor::CPPTYPE_INT32: {
-      condition.kind = ValueKind::kSigned;
-      std::int32_t number = 0;
-      valid = parseInteger(value, number);
-      condition.signedValue = number;
+    case FieldDescriptor::CPPTYPE_INT32:
+      valid = parseNumber<std::int32_t, std::int64_t>(value, condition.value);
       break;
-    }
     case FieldDescriptor::CPPTYPE_INT64:
-      condition.kind = ValueKind::kSigned;
-      valid = parseInteger(value, condition.signedValue);
+      valid = parseNumber<std::int64_t, std::int64_t>(value, condition.value);
       break;
-    case FieldDescriptor::CPPTYPE_UINT32: {
-      condition.kind = ValueKind::kUnsigned;
-      std::uint32_t number = 0;
-      valid = parseInteger(value, number);
-      condition.unsignedValue = number;
+    case FieldDescriptor::CPPTYPE_UINT32:
+      valid = parseNumber<std::uint32_t, std::uint64_t>(value, condition.value);
       break;
-    }
     case FieldDescriptor::CPPTYPE_UINT64:
-      condition.kind = ValueKind::kUnsigned;
-      valid = parseInteger(value, condition.unsignedValue);
+      valid = parseNumber<std::uint64_t, std::uint64_t>(value, condition.value);
       break;
     case FieldDescriptor::CPPTYPE_BOOL:
-      condition.kind = ValueKind::kBool;
       valid = value == "true" || value == "false";
-      condition.boolValue = value == "true";
+      condition.value = std::uint64_t{value == "true" ? 1u : 0u};
       break;
     case FieldDescriptor::CPPTYPE_ENUM: {
       // Enumeration numbers are int32.
-      condition.kind = ValueKind::kEnum;
       const auto* byName = field->enum_type()->FindValueByName(value);
       std::int32_t number = 0;
       if (byName != nullptr) {
-        condition.signedValue = byName->number();
-      } else if (parseInteger(value, number) &&
-                 field->enum_type()->FindValueByNumber(number) != nullptr) {
-        condition.signedValue = number;
-      } else {
+        number = byName->number();
+      } else if (!parseInteger(value, number) ||
+                 field->enum_type()->FindValueByNumber(number) == nullptr) {
         valid = false;
       }
+      condition.value = static_cast<std::uint64_t>(std::int64_t{number});
       break;
     }
     case FieldDescriptor::CPPTYPE_STRING:
-      condition.kind = ValueKind::kString;
+      condition.value = value;
       break;
     default:
       fail("condition field '" + field->name() + "' is a floating-point field");
@@ -144,29 +141,37 @@ void DataInterfaceKey::fail(const std::string& reason) const {
                            rootType_->full_name() + "': " + reason);
 }
 
-Message* DataInterfaceKey::select(Message& root, Path& path, const Path* hint) const {
-  if (hint != nullptr) {
-    if (Message* selected = follow(root, *hint)) {
-      if (&path != hint) path = *hint;
-      return selected;
-    }
-  }
+const FieldDescriptor* DataInterfaceKey::getFirstList() const {
+  const FieldDescriptor* field = steps_.front().field;
+  return field->is_repeated() ? field : nullptr;
+}
+
+const ElementIndex::FieldPath& DataInterfaceKey::getFirstConditionPath() const {
+  return steps_.front().condition.path;
+}
+
+Message* DataInterfaceKey::select(Message& root, Path& path, const ElementIndex* firstList) const {
   path.clear();
   Message* current = &root;
   for (const Step& step : steps_) {
     const Reflection* reflection = current->GetReflection();
     if (step.field->is_repeated()) {
-      const int count = reflection->FieldSize(*current, step.field);
-      Message* found = nullptr;
-      for (int index = 0; index < count && found == nullptr; ++index) {
-        Message* element = reflection->MutableRepeatedMessage(current, step.field, index);
-        if (holds(step.condition, *element)) {
-          found = element;
-          path.push_back(PathStep{step.field, index});
+      int found = -1;
+      if (firstList != nullptr && &step == &steps_.front()) {
+        assert(&firstList->getList() == step.field && firstList->getPath() == step.condition.path);
+        found = firstList->first(step.condition.value);
+      } else {
+        const int count = reflection->FieldSize(*current, step.field);
+        for (int index = 0; index < count && found < 0; ++index) {
+          if (holds(step.condition, reflection->GetRepeatedMessage(*current, step.field, index))) {
+            found = index;
+          }
         }
       }
-      if (found == nullptr) return nullptr;
-      current = found;
+      if (found < 0) return nullptr;
+      current = reflection->MutableRepeatedMessage(current, step.field, found);
+      assert(holds(step.condition, *current));
+      path.push_back(PathStep{step.field, found});
     } else {
       if (!reflection->HasField(*current, step.field)) return nullptr;
       Message* next = reflection->MutableMessage(current, step.field);
@@ -178,67 +183,8 @@ Message* DataInterfaceKey::select(Message& root, Path& path, const Path* hint) c
   return current;
 }
 
-// The message at the end of `hint` when every step of it still holds, else null. Elements
-// before a hint index did not hold when the hint was made and have not changed since, so an
-// element at a hint index that holds is still the first one that does.
-Message* DataInterfaceKey::follow(Message& root, const Path& hint) const {
-  if (hint.size() != steps_.size()) return nullptr;
-  Message* current = &root;
-  for (std::size_t i = 0; i < steps_.size(); ++i) {
-    const Step& step = steps_[i];
-    const Reflection* reflection = current->GetReflection();
-    if (hint[i].field != step.field) return nullptr;
-    if (step.field->is_repeated()) {
-      const int index = hint[i].index;
-      if (index < 0 || index >= reflection->FieldSize(*current, step.field)) return nullptr;
-      current = reflection->MutableRepeatedMessage(current, step.field, index);
-    } else {
-      if (!reflection->HasField(*current, step.field)) return nullptr;
-      current = reflection->MutableMessage(current, step.field);
-    }
-    if (step.hasCondition && !holds(step.condition, *current)) return nullptr;
-  }
-  return current;
-}
-
 bool DataInterfaceKey::holds(const Condition& condition, const Message& message) {
-  const Message* current = &message;
-  for (std::size_t i = 0; i + 1 < condition.path.size(); ++i) {
-    const Reflection* reflection = current->GetReflection();
-    if (!reflection->HasField(*current, condition.path[i])) return false;
-    current = &reflection->GetMessage(*current, condition.path[i]);
-  }
-  const FieldDescriptor* field = condition.path.back();
-  const Reflection* reflection = current->GetReflection();
-  if (!reflection->HasField(*current, field)) return false;
-  switch (field->cpp_type()) {
-    case FieldDescriptor::CPPTYPE_INT32:
-      return reflection->GetInt32(*current, field) == condition.signedValue;
-    case FieldDescriptor::CPPTYPE_INT64:
-      return reflection->GetInt64(*current, field) == condition.signedValue;
-    case FieldDescriptor::CPPTYPE_UINT32:
-      return reflection->GetUInt32(*current, field) == condition.unsignedValue;
-    case FieldDescriptor::CPPTYPE_UINT64:
-      return reflection->GetUInt64(*current, field) == condition.unsignedValue;
-    case FieldDescriptor::CPPTYPE_BOOL:
-      return reflection->GetBool(*current, field) == condition.boolValue;
-    case FieldDescriptor::CPPTYPE_ENUM:
-      return reflection->GetEnumValue(*current, field) == condition.signedValue;
-    case FieldDescriptor::CPPTYPE_STRING: {
-      std::string scratch;  // only used by messages that do not keep the string themselves
-      return reflection->GetStringReference(*current, field, &scratch) == condition.text;
-    }
-    default:
-      return false;
-  }
-}
-
-bool DataInterfaceKey::overlaps(const Path& first, const Path& second) {
-  const std::size_t common = std::min(first.size(), second.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    if (!(first[i] == second[i])) return false;
-  }
-  return true;
+  return ElementIndex::valueAt(condition.path, message) == condition.value;
 }
 
 }  // namespace ovixio

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
+
+#include "ovix/ElementIndex.h"
 
 namespace ovixio {
 
@@ -53,29 +54,24 @@ class DataInterfaceKey {
   const std::string& getText() const { return text_; }
   const google::protobuf::Descriptor& getRootType() const { return *rootType_; }
 
+  // The list the first step chooses an element of, or null when the first step enters a
+  // singular field; and the field path of that step's condition.
+  const google::protobuf::FieldDescriptor* getFirstList() const;
+  const ElementIndex::FieldPath& getFirstConditionPath() const;
+
   // The sub-message of `root` that the key selects, or null when it selects nothing. `path`
   // receives the steps to it. `root` must be of the key's root type.
   //
-  // `hint`, when given, is the path of an earlier selection of this key in `root`, and the caller
-  // vouches that no element before a hint index has changed since (see DataProvider). The
-  // elements at the hint's indices are then checked first, so that a selection that still holds
-  // costs no walk of the lists before it; when one of them no longer holds, the lists are walked.
-  // The answer is the same as without the hint.
+  // `firstList`, when given, is an index of `root`'s getFirstList() by getFirstConditionPath(),
+  // up to date with `root`: the first step looks its element up there instead of walking the
+  // list. The answer is the same as without it.
   google::protobuf::Message* select(google::protobuf::Message& root, Path& path,
-                                    const Path* hint = nullptr) const;
-
-  // True when one path leads into the other (or they are equal).
-  static bool overlaps(const Path& first, const Path& second);
+                                    const ElementIndex* firstList = nullptr) const;
 
  private:
-  enum class ValueKind { kSigned, kUnsigned, kBool, kEnum, kString };
   struct Condition {
-    std::vector<const google::protobuf::FieldDescriptor*> path;
-    ValueKind kind = ValueKind::kString;
-    std::int64_t signedValue = 0;
-    std::uint64_t unsignedValue = 0;
-    bool boolValue = false;
-    std::string text;
+    ElementIndex::FieldPath path;
+    ElementIndex::Value value;
   };
   struct Step {
     const google::protobuf::FieldDescriptor* field = nullptr;
@@ -87,7 +83,6 @@ class DataInterfaceKey {
   Condition parseCondition(const std::string& conditionText,
                            const google::protobuf::Descriptor& type) const;
   [[noreturn]] void fail(const std::string& reason) const;
-  google::protobuf::Message* follow(google::protobuf::Message& root, const Path& hint) const;
   static bool holds(const Condition& condition, const google::protobuf::Message& message);
 
   std::string text_;

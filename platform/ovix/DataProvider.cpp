@@ -1,8 +1,8 @@
 #include "ovix/DataProvider.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -11,12 +11,6 @@ namespace ovixio {
 using google::protobuf::Message;
 
 namespace {
-
-// A stamp no data object of the process has had before.
-std::uint64_t newStamp() {
-  static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 std::string describe(const DataInterface& interface) {
   return "data interface '" + interface.getKey() + "' of '" + interface.getGroup() + "'";
@@ -27,6 +21,13 @@ std::string describe(const DataInterface& interface) {
 [[maybe_unused]] bool isEncodingOf(const std::string& encoding, const Message& message) {
   std::string serialized;
   return message.SerializeToString(&serialized) && serialized == encoding;
+}
+
+// True when one path leads into the other (or they are equal).
+bool leadsInto(const DataInterfaceKey::Path& first, const DataInterfaceKey::Path& second) {
+  const std::size_t common = std::min(first.size(), second.size());
+  return std::equal(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(common),
+                    second.begin());
 }
 
 }  // namespace
@@ -43,9 +44,7 @@ void DataProvider::addDataObject(const std::string& name, std::unique_ptr<Messag
   if (objects_.count(name) != 0) {
     throw std::runtime_error("A data object named '" + name + "' already exists");
   }
-  DataObject& added = objects_[name];
-  added.message = std::move(message);
-  added.stamp = newStamp();
+  objects_[name].message = std::move(message);
 }
 
 bool DataProvider::hasDataObject(const std::string& name) const {
@@ -59,7 +58,7 @@ const Message& DataProvider::getDataObject(const std::string& name) const {
 Message& DataProvider::mutableDataObject(const std::string& name) {
   DataObject& target = object(name);
   target.kept.clear();
-  target.stamp = newStamp();
+  target.indexes.clear();
   return *target.message;
 }
 
@@ -81,8 +80,11 @@ std::string_view DataProvider::view(const DataInterface& interface, std::string&
   }
   DataObject& target = object(interface.getGroup());
   const Message& selected = select(interface, target);
-  for (const KeptBytes& kept : target.kept) {
-    if (kept.path == path_) return *kept.bytes;
+  const auto kept = target.kept.find(path_.front());
+  if (kept != target.kept.end()) {
+    for (const KeptBytes& entry : kept->second) {
+      if (entry.path == path_) return *entry.bytes;
+    }
   }
   if (!selected.SerializeToString(&scratch)) {
     throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
@@ -110,7 +112,7 @@ void DataProvider::write(const DataInterface& interface, const std::string& byte
                              " do not parse as " + selected.GetDescriptor()->full_name());
   }
   selected.GetReflection()->Swap(&selected, spare.get());
-  replaced(interface, target, std::make_shared<const std::string>(bytes));
+  replaced(target, std::make_shared<const std::string>(bytes));
 }
 
 void DataProvider::publish(const DataInterface& interface, Message& message,
@@ -128,21 +130,25 @@ void DataProvider::publish(const DataInterface& interface, Message& message,
   }
   assert(isEncodingOf(*encoding, message));
   selected.GetReflection()->Swap(&selected, &message);
-  replaced(interface, target, std::move(encoding));
+  replaced(target, std::move(encoding));
 }
 
-void DataProvider::replaced(const DataInterface& interface, DataObject& target,
-                            std::shared_ptr<const std::string> bytes) {
-  // Only the selected message changed, so this interface's selection stays valid.
-  target.stamp = newStamp();
-  interface.selection_.stamp = target.stamp;
+void DataProvider::replaced(DataObject& target, std::shared_ptr<const std::string> bytes) {
+  // The replaced message lies inside one element of a list of the data object, or outside them
+  // all: only that element may have another value now.
+  const DataInterfaceKey::PathStep& first = path_.front();
+  if (first.index >= 0) {
+    for (ElementIndex& index : target.indexes) {
+      if (&index.getList() == first.field) index.update(*target.message, first.index);
+    }
+  }
 
-  // Bytes kept for this sub-message, or for one inside or around it, are stale now.
-  auto& kept = target.kept;
+  // Bytes kept for a message inside the replaced one, or around it, are stale now; they share
+  // its first step.
+  std::vector<KeptBytes>& kept = target.kept[first];
   kept.erase(std::remove_if(kept.begin(), kept.end(),
                             [this](const KeptBytes& entry) {
-                              return !(entry.path == path_) &&
-                                     DataInterfaceKey::overlaps(entry.path, path_);
+                              return entry.path != path_ && leadsInto(entry.path, path_);
                             }),
              kept.end());
   for (KeptBytes& entry : kept) {
@@ -172,19 +178,31 @@ const DataProvider::DataObject& DataProvider::object(const std::string& name) co
 }
 
 Message& DataProvider::select(const DataInterface& interface, DataObject& target) {
-  if (target.message->GetDescriptor() != &interface.key_->getRootType()) {
+  const DataInterfaceKey& key = *interface.key_;
+  if (target.message->GetDescriptor() != &key.getRootType()) {
     throw std::runtime_error("The " + describe(interface) + " was opened for another data object");
   }
-  DataInterface::Selection& last = interface.selection_;
-  Message* selected = interface.key_->select(*target.message, path_,
-                                             last.stamp == target.stamp ? &last.path : nullptr);
+  const google::protobuf::FieldDescriptor* list = key.getFirstList();
+  const ElementIndex* index =
+      list != nullptr ? &indexOf(target, *list, key.getFirstConditionPath()) : nullptr;
+  Message* selected = key.select(*target.message, path_, index);
   if (selected == nullptr) {
-    last.stamp = 0;
     throw std::runtime_error("The " + describe(interface) + " selects nothing");
   }
-  last.stamp = target.stamp;
-  last.path = path_;
   return *selected;
+}
+
+const ElementIndex& DataProvider::indexOf(DataObject& target,
+                                          const google::protobuf::FieldDescriptor& list,
+                                          const ElementIndex::FieldPath& path) {
+  for (const ElementIndex& index : target.indexes) {
+    if (&index.getList() == &list && index.getPath() == path) return index;
+  }
+  return target.indexes.emplace_back(*target.message, list, path);
+}
+
+std::size_t DataProvider::StepHash::operator()(const DataInterfaceKey::PathStep& step) const {
+  return std::hash<const void*>()(step.field) ^ std::hash<int>()(step.index);
 }
 
 }  // namespace ovixio

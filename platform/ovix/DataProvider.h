@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <google/protobuf/message.h>
 
 #include "ovix/DataInterfaceKey.h"
+#include "ovix/ElementIndex.h"
 
 namespace ovixio {
 
@@ -29,17 +29,10 @@ class DataInterface {
   DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key, bool mayRead,
                 bool mayWrite);
 
-  // The interface's last selection, valid while the data object's change stamp is `stamp`.
-  struct Selection {
-    std::uint64_t stamp = 0;  // 0: none
-    DataInterfaceKey::Path path;
-  };
-
   std::string group_;
   std::shared_ptr<const DataInterfaceKey> key_;
   bool mayRead_;
   bool mayWrite_;
-  mutable Selection selection_;
 };
 
 // The host's run-time data service: named data objects (protobuf messages, for example
@@ -62,13 +55,12 @@ class DataInterface {
 // parsed and encoded, swaps the message in and keeps the host's encoding, shared: it parses,
 // copies and serializes nothing.
 //
-// Each interface remembers the path of its last selection, and the next selection tries that path
-// first instead of walking the repeated fields (a sensor's entry in a list of a thousand costs
-// what the first one costs). The path is trusted only when nothing can have changed an element
-// before it: while the data object has not changed since, or when the only change was a write or
-// publish through this very interface (which replaces the selected message and nothing before
-// it). Any other change (another interface's write or publish, mutableDataObject) makes the next
-// selection walk.
+// A key whose first step chooses an element of a list of the data object finds it through an
+// index of that list by the condition's field (see ElementIndex), made at the first selection
+// that needs it, so that a sensor's entry in a list of a thousand costs what the first one costs
+// however many interfaces write the list between two reads. A write or publish replaces a message
+// inside one element, or outside every list, so the indexes only read that element again; after
+// mutableDataObject they are made anew. Lists inside an element are walked.
 // Changes through the reference mutableDataObject returns must be made before the next read or
 // write; call it again for later changes.
 class DataProvider {
@@ -108,10 +100,14 @@ class DataProvider {
     DataInterfaceKey::Path path;
     std::shared_ptr<const std::string> bytes;  // a write's own copy, or a publisher's encoding
   };
+  struct StepHash {
+    std::size_t operator()(const DataInterfaceKey::PathStep& step) const;
+  };
   struct DataObject {
     std::unique_ptr<google::protobuf::Message> message;
-    std::vector<KeptBytes> kept;
-    std::uint64_t stamp = 0;  // changes with every change of the message; unique in the process
+    // By the first step of their path: messages in one element of a list, or in one field.
+    std::unordered_map<DataInterfaceKey::PathStep, std::vector<KeptBytes>, StepHash> kept;
+    std::vector<ElementIndex> indexes;  // of the message's lists, made when first needed
     std::unique_ptr<google::protobuf::Message>
         spare;  // parsed into by writes; then the replaced content
   };
@@ -120,10 +116,13 @@ class DataProvider {
   const DataObject& object(const std::string& name) const;
   DataObject& writableObject(const DataInterface& interface);  // of an interface that may write
   google::protobuf::Message& select(const DataInterface& interface, DataObject& target);
-  // After the selected message of `target` was replaced through `interface`: a new stamp that
-  // keeps the interface's selection, and `bytes` kept for it in place of overlapping ones.
-  void replaced(const DataInterface& interface, DataObject& target,
-                std::shared_ptr<const std::string> bytes);
+  // The index of `target`'s list `list` by `path`, made when there is none yet.
+  static const ElementIndex& indexOf(DataObject& target,
+                                     const google::protobuf::FieldDescriptor& list,
+                                     const ElementIndex::FieldPath& path);
+  // After the message of `target` that the last selection chose was replaced: its indexes
+  // updated, and `bytes` kept for it in place of those of the messages around and inside it.
+  void replaced(DataObject& target, std::shared_ptr<const std::string> bytes);
 
   std::unordered_map<std::string, DataObject> objects_;
   DataInterfaceKey::Path path_;  // reused by every selection

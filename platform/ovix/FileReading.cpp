@@ -13,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace ovix {
 namespace {
@@ -27,13 +28,38 @@ struct FileDescriptor {
   int fd;
 };
 
-// What the parser's end-of-element callback needs: the handler, and where to
-// keep its exception until the parser has returned.
+// What the parser's callbacks share: the handler (may be null), where to keep
+// its exception until the parser has returned, and the fault that made the
+// document not well-formed.
 struct ElementHandling {
   xmlParserCtxtPtr context;
   const XmlElementHandler* handler;
   std::exception_ptr failure;
+  bool hasFault = false;
+  int faultLine = 0;
+  std::string faultMessage;
 };
+
+// Keeps the last error raised while the document still counts as well-formed:
+// the parser marks it not well-formed right after raising the error that
+// makes it so. After that error the parser reads on and reports what follows
+// from it (a missing quote spoils the rest of the tag, then the end tags), so
+// its last error names a line far from the fault; errors before it (an ID
+// given twice) leave the document well-formed.
+void noteError(void* userData, xmlErrorPtr error) {
+  auto* context = static_cast<xmlParserCtxtPtr>(userData);
+  auto* handling = static_cast<ElementHandling*>(context->_private);
+  // Entity content has a context of its own; the document's is the one that counts.
+  if (error == nullptr || error->level < XML_ERR_ERROR || !handling->context->wellFormed) return;
+  handling->hasFault = true;
+  handling->faultLine = error->line;
+  try {
+    handling->faultMessage = error->message != nullptr ? error->message : "";
+  } catch (...) {
+    // The parser is C: nothing may pass through it. The message stays empty.
+    handling->faultMessage.clear();
+  }
+}
 
 void endElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                 const xmlChar* uri) {
@@ -83,14 +109,13 @@ XmlDocument parseXmlFile(const std::string& fileName, XmlFileFailure* failure,
   std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> context(xmlNewParserCtxt(),
                                                                      xmlFreeParserCtxt);
   if (!context) throw std::bad_alloc();
-  ElementHandling handling{context.get(), handler, nullptr};
-  if (handler != nullptr) {
-    context->_private = &handling;
-    context->sax->endElementNs = endElement;
-  }
+  ElementHandling handling{context.get(), handler, nullptr, false, 0, {}};
+  context->_private = &handling;
+  context->sax->serror = noteError;
+  if (handler != nullptr) context->sax->endElementNs = endElement;
   // No network, no entity substitution, no DTD loading or defaulted attributes;
   // no XML_PARSE_HUGE, so libxml2's size, depth and amplification limits hold.
-  // Errors are collected in the context instead of being printed. The
+  // Errors go to noteError instead of being printed. The
   // document is only read, so short texts may be stored compactly.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
   XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.data(),
@@ -99,11 +124,10 @@ XmlDocument parseXmlFile(const std::string& fileName, XmlFileFailure* failure,
   if (handling.failure) std::rethrow_exception(handling.failure);
   if (!document || !context->wellFormed) {
     *failure = {false, {}};
-    const xmlError* error = xmlCtxtGetLastError(context.get());
-    if (error && error->message) {
-      std::string text = error->message;
+    if (handling.hasFault) {
+      std::string text = handling.faultMessage;
       text.erase(text.find_last_not_of(" \t\r\n") + 1);  // libxml2 ends it with a line end
-      failure->reason = "line " + std::to_string(error->line) + ": " + text;
+      failure->reason = "line " + std::to_string(handling.faultLine) + ": " + text;
     }
     return nullptr;
   }

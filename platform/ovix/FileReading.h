@@ -24,7 +24,9 @@ using XmlDocument = std::unique_ptr<xmlDoc, XmlDocumentFree>;
 // Why readXmlFile gave no document.
 struct XmlFileFailure {
   bool unreadable = false;  // readRegularFile failed; otherwise not well-formed XML
-  std::string reason;       // readRegularFile's text, or "line N: <parser message>", or empty
+  // readRegularFile's text, or the parser's error that made the file not well-formed, as
+  // "line N: <message>", or empty.
+  std::string reason;
 };
 
 // Reads and parses an XML file of the experiment. The parser never touches the

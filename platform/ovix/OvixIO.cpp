@@ -18,6 +18,8 @@ OvixIO::~OvixIO() = default;
 void OvixIO::initializeRuntime(const OvixIOParameters& parameters,
                                const std::string& dataProviderGroupName) {
   if (!dataProviderGroupName.empty()) dataProviderGroupName_ = dataProviderGroupName;
+  // A unit started again registers again: its interfaces replace the earlier ones.
+  registrations_.clear();
   registerDataInterfaces(parameters);
 }
 

@@ -25,7 +25,8 @@ class OvixIO : public IOvixIO {
   OvixIO(const OvixIO&) = delete;
   OvixIO& operator=(const OvixIO&) = delete;
 
-  // Takes the group name (unless empty), then has the IO register its data interfaces.
+  // Takes the group name (unless empty), then has the IO register its data interfaces in place
+  // of those it had: each initialisation numbers them from 0 again.
   void initializeRuntime(const OvixIOParameters& parameters,
                          const std::string& dataProviderGroupName) override;
   // The name of the object's own class, without namespaces ("LidarSensorOutput").

@@ -61,6 +61,6 @@ void velorin_lidar_ta_free_ports(ovix::SimulationUnit* unit) {
     std::vector<void*>& blocks = target.getPortMemoryList();
     if (blocks.empty()) return;
     std::free(blocks.front());
-    blocks.front() = nullptr;  // the unit's destructor frees its ports once more
+    blocks.front() = nullptr;  // the unit's destructor frees the blocks still held
   });
 }

@@ -1,5 +1,6 @@
 // The exported run-time functions of the lidar unit: the configuration list and the "Lidar"
 // record, the unit factory, and the create and port functions the record points to.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +30,9 @@ const ModuleConfiguration kLidarConfiguration{
     "VELORIN_SCANNERSENSOR_MESSAGE y1[p2]",
     0,
 };
+
+// The unit's parameters are {unique id, record count}.
+constexpr std::size_t kRecordCountParameter = 1;
 
 std::unique_ptr<ovixio::IOvixIO> makeLidarIO(const std::string& name) {
   return std::make_unique<replay::ScannerSensorReplay>(std::make_unique<LidarSensorOutput>(name));
@@ -69,8 +73,11 @@ void* velorin_lidar_create(const char* name, LogHandler* log, ErrorHandler* erro
 
 void velorin_lidar_create_ports(ovix::SimulationUnit* unit) {
   ovix::runPortFunction(unit, [](ovix::SimulationUnit& target) {
-    const double count = target.getParameters().getValue(1);
-    target.addOutputPort(scannersensor::truncateToLow32Bits(count, "parameter", "record count"));
+    const double count = target.getParameters().getValue(kRecordCountParameter);
+    // The output IO takes its record count from the same parameter at start; the unit refuses
+    // to start or step once the parameter no longer matches this block.
+    target.addOutputPort(scannersensor::truncateToLow32Bits(count, "parameter", "record count"),
+                         kRecordCountParameter);
   });
 }
 

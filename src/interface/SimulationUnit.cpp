@@ -1,5 +1,7 @@
 #include "interface/SimulationUnit.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -18,6 +20,9 @@ SimulationUnit::SimulationUnit() = default;
 
 SimulationUnit::~SimulationUnit() {
   if (freePorts != nullptr) freePorts(this);
+  for (void* block : portMemory) {
+    if (block != nullptr) std::free(block);
+  }
 }
 
 std::int32_t SimulationUnit::getIndex() const { return index; }
@@ -65,12 +70,14 @@ void SimulationUnit::attach(ISimulation* simulation_, std::int32_t index_) {
 }
 
 void SimulationUnit::start() {
+  requireSizedPortCounts("start");
   lastOutputTime = -2;
   void* instance = runtimeInstance;
   velorin_startFcn_parameters(&instance, &parameters);
 }
 
 void SimulationUnit::output(std::int64_t time) {
+  requireSizedPortCounts("step");
   void* instance = runtimeInstance;
   velorin_outputFcn_ports(&instance, &portMemory);
   lastOutputTime = time;
@@ -100,6 +107,27 @@ void SimulationUnit::addOutputPort(std::uint32_t count) {
   portConfigurations.push_back(std::move(configuration));
 }
 
+void SimulationUnit::addOutputPort(std::uint32_t count, std::size_t countParameter) {
+  sizedPorts.reserve(sizedPorts.size() + 1);
+  addOutputPort(count);
+  sizedPorts.push_back({countParameter, count});
+}
+
+void SimulationUnit::requireSizedPortCounts(const char* action) const {
+  for (const SizedPort& port : sizedPorts) {
+    std::string given = "missing";
+    if (port.parameter < parameters.getSize()) {
+      const double value = parameters.getValue(port.parameter);
+      if (std::trunc(value) == port.count) continue;  // NaN never matches
+      char text[32];
+      given.assign(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
+    throw std::runtime_error(std::string("Cannot ") + action + " unit '" + name +
+                             "': its record count is " + given + " but its output port holds " +
+                             std::to_string(port.count) + " records");
+  }
+}
+
 void SimulationUnit::freePortMemory(std::uint32_t index_) {
   if (index_ >= portMemory.size()) return;
   std::free(portMemory[index_]);
@@ -111,6 +139,10 @@ void SimulationUnit::setFreePorts(velorin_ports_fcn freePorts_) { freePorts = fr
 void SimulationUnit::setOrder(std::int32_t order_) { order = order_; }
 
 const std::vector<PortConfiguration>& SimulationUnit::getPortConfigurations() const {
+  return portConfigurations;
+}
+
+std::vector<PortConfiguration>& SimulationUnit::getPortConfigurations() {
   return portConfigurations;
 }
 

@@ -26,12 +26,14 @@ constexpr std::int32_t kInputPort = 2;
 extern const char* const kDetectionRecordTypeName;  // "struct VELORIN_SCANNERSENSOR_MESSAGE"
 
 // The unit object a host attaches, starts, steps and terminates. Its runtime instance is the
-// host's: the unit hands it to the host runtime's unit callbacks and never frees it. Port blocks
-// are allocated with calloc and released with free.
+// host's: the unit hands it to the host runtime's unit callbacks and never frees it. The blocks
+// of its port memory list are the unit's: allocated with calloc or malloc, released with free.
 class SimulationUnit : public ISimulationUnit {
  public:
   SimulationUnit();
-  // Calls the configuration's free-ports function, when set, with this unit.
+  // Calls the configuration's free-ports function, when set, with this unit, then frees every
+  // block still in the port memory list (a create-ports function called twice leaves two; a
+  // released block is null).
   ~SimulationUnit() override;
   SimulationUnit(const SimulationUnit&) = delete;
   SimulationUnit& operator=(const SimulationUnit&) = delete;
@@ -45,6 +47,10 @@ class SimulationUnit : public ISimulationUnit {
   ovixio::OvixIOParameters& getParameters() override;
   std::vector<void*>& getPortMemoryList() override;
   void attach(ISimulation* simulation, std::int32_t index) override;
+  // start and output first check every port sized by a parameter (addOutputPort with a count
+  // parameter): while that parameter, truncated toward zero, is not the port's record count,
+  // they throw std::runtime_error naming the unit and both counts and do nothing else, since
+  // the IO takes its record count from the parameters and writes that many records.
   void start() override;
   void output(std::int64_t time) override;
   void terminate() override;
@@ -56,14 +62,28 @@ class SimulationUnit : public ISimulationUnit {
   // {kDetectionRecordTypeName, count, kOutputPort}. A block that cannot be allocated throws
   // std::bad_alloc and leaves the unit unchanged.
   void addOutputPort(std::uint32_t count);
+  // addOutputPort for a count that value `countParameter` of the parameters gave; start and
+  // output refuse to run once that value no longer gives `count`.
+  void addOutputPort(std::uint32_t count, std::size_t countParameter);
   // Releases block `index` and leaves null in its place; an index without a block does nothing.
   void freePortMemory(std::uint32_t index);
 
   void setFreePorts(velorin_ports_fcn freePorts);
   void setOrder(std::int32_t order);
   const std::vector<PortConfiguration>& getPortConfigurations() const;
+  // For a port whose block the caller appends to the port memory list itself (an input port).
+  std::vector<PortConfiguration>& getPortConfigurations();
 
  private:
+  // A port whose record count came from a parameter.
+  struct SizedPort {
+    std::size_t parameter;  // index in parameters
+    std::uint32_t count;    // records in the port's block
+  };
+  // Throws, for `action` ("start", "step"), when a sized port's parameter no longer gives its
+  // count.
+  void requireSizedPortCounts(const char* action) const;
+
   ISimulation* simulation = nullptr;
   std::int64_t lastOutputTime = -2;
   std::int32_t index = 0;
@@ -74,6 +94,7 @@ class SimulationUnit : public ISimulationUnit {
   std::vector<void*> portMemory;
   velorin_ports_fcn freePorts = nullptr;
   std::int32_t order = 99999;
+  std::vector<SizedPort> sizedPorts;
 };
 
 // Builds a unit from a configuration: its create function (without handlers) gives the runtime

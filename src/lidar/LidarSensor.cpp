@@ -75,7 +75,8 @@ void setNoDrift(pb::DriftInfo* drift) {
 
 LidarSensor::LidarSensor(pb::LidarSensor* lidar, Experiment* owner,
                          std::shared_ptr<ovix::pb_objects::IParentReference> reference)
-    : TObjectMessageBase(lidar, std::move(reference)), ScannerSensor(owner) {}
+    : TObjectMessageBase(lidar, std::move(reference)),
+      ScannerSensor(lidar->mutable_scannersensor(), owner) {}
 
 LidarSensor::LidarSensor(pb::LidarSensor* lidar, Experiment* owner, pb::LidarModel* model)
     : LidarSensor(lidar, owner,

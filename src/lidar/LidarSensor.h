@@ -17,9 +17,10 @@ namespace lidar::pb_objects {
 
 // The object through which the host edits one lidar: a view over a
 // pb::LidarSensor entry of the experiment's lidar model ("ovix/lidarmodel").
-// Constructing or reading it changes nothing in the model: the lidar's
-// scannersensor and its parts appear only when something is written into
-// them. Once the lidar is removed, the wrapper is invalid for good.
+// Constructing it makes the lidar's scannersensor, its sensorBase and the
+// sensorBase's relativePose present (empty when they were absent); reading
+// changes nothing, and any other part appears only when something is written
+// into it. Once the lidar is removed, the wrapper is invalid for good.
 class LidarSensor : public ovix::pb_objects::TObjectMessageBase<pb::LidarSensor>,
                     public scannersensor::pb_objects::ScannerSensor,
                     public virtual ovix::pb_objects::IFrequency,

@@ -9,7 +9,11 @@
 
 namespace scannersensor::pb_objects {
 
-ScannerSensor::ScannerSensor(ovix::pb_objects::Experiment* experiment_) : experiment(experiment_) {}
+ScannerSensor::ScannerSensor(pb::ScannerSensor* scannerSensor,
+                             ovix::pb_objects::Experiment* experiment_)
+    : experiment(experiment_) {
+  scannerSensor->mutable_sensorbase()->mutable_relativepose();
+}
 
 ScannerSensor::~ScannerSensor() = default;
 

@@ -16,12 +16,15 @@ namespace scannersensor::pb_objects {
 
 // The part of a sensor wrapper that works on the settings every scanner-like
 // sensor shares (a pb::ScannerSensor inside an experiment's data model). A
-// view: it never owns or copies the messages, and keeps no pointer into them.
-// The concrete sensor finds the settings on each access, so reading changes
-// nothing in the model; a sub-message appears only when something is written.
+// view: it never owns or copies the messages, and keeps no pointer into them;
+// the concrete sensor finds the settings on each access. Wrapping makes the
+// settings' sensorBase and its relativePose present; reading creates nothing,
+// and any other sub-message appears only when something is written into it.
 class ScannerSensor : public virtual ovix::pb_objects::ISensor {
  public:
-  explicit ScannerSensor(ovix::pb_objects::Experiment* experiment);
+  // Makes scannerSensor's sensorBase and its relativePose present, empty when
+  // they were absent.
+  ScannerSensor(pb::ScannerSensor* scannerSensor, ovix::pb_objects::Experiment* experiment);
   ScannerSensor(const ScannerSensor&) = default;
   ~ScannerSensor() override;
 

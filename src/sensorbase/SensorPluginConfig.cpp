@@ -6,7 +6,6 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
-#include <functional>
 #include <iostream>
 #include <locale>
 #include <map>
@@ -114,29 +113,19 @@ SensorPluginConfig::SensorList::SensorList(const SensorPluginConfig& config) {
   const size_t size = static_cast<size_t>(count > 0 ? count : 0);
   names.reserve(size);
   for (int i = 0; i < count; ++i) names.push_back(config.getSensorName(i));
-  size_t slotCount = 2;
-  while (slotCount < 2 * size) slotCount *= 2;
-  slots.assign(slotCount, -1);
+  // Only now that names is complete: the views stay valid.
   firstIndex.resize(size);
+  lowestIndex.reserve(size);
   for (int i = 0; i < count; ++i) {
-    int& slot = slots[slotOf(names[static_cast<size_t>(i)])];
-    if (slot < 0) slot = i;  // the first of a name stays
-    firstIndex[static_cast<size_t>(i)] = slot;
+    // The first of a name stays.
+    firstIndex[static_cast<size_t>(i)] =
+        lowestIndex.emplace(names[static_cast<size_t>(i)], i).first->second;
   }
-}
-
-size_t SensorPluginConfig::SensorList::slotOf(std::string_view name) const {
-  const size_t mask = slots.size() - 1;
-  size_t slot = std::hash<std::string_view>()(name) & mask;
-  // Half the slots at least stay empty, so the probe ends.
-  while (slots[slot] >= 0 && names[static_cast<size_t>(slots[slot])] != name) {
-    slot = (slot + 1) & mask;
-  }
-  return slot;
 }
 
 int SensorPluginConfig::SensorList::find(std::string_view name) const {
-  return slots[slotOf(name)];
+  const auto found = lowestIndex.find(name);
+  return found == lowestIndex.end() ? -1 : found->second;
 }
 
 void SensorPluginConfig::SensorNameSet::insert(int firstIndex) {
@@ -255,7 +244,11 @@ zel::Error SensorPluginConfig::readSensorAssignments(const SensorList& sensors,
   ovix::XmlFileFailure failure;
   const ovix::XmlDocument document = ovix::readXmlFile(path, &failure, take);
   if (!document) {
-    std::cerr << unreadable << std::flush;
+    // The line on the standard error stream also says why, so that a user can find the fault
+    // (for XML, the line of the parser's first error); the error's message stays as it is.
+    std::string shown = unreadable;
+    if (!failure.reason.empty()) shown.insert(shown.size() - 1, ": " + failure.reason);
+    std::cerr << shown << std::flush;
     return zel::Error(kAssignmentFileUnreadable, unreadable);
   }
   const xmlNode* root = xmlDocGetRootElement(document.get());

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sensorcommon.pb.h"
@@ -26,11 +27,11 @@ class SensorPluginConfig : public zel::PluginConfig {
   using HostAssignments = std::map<std::string, std::vector<pb::SensorAssignment>>;
   // The sensors as one createModules run sees them, read once through the
   // hooks: the names by index, and findSensorIndex's answer for each name
-  // without a walk over all sensors. Holds no allocation per sensor beyond
-  // the names.
+  // without a walk over all sensors.
   class SensorList {
    public:
     explicit SensorList(const SensorPluginConfig& config);
+    // Not copied: the lookup holds views of this list's names.
     SensorList(const SensorList&) = delete;
     SensorList& operator=(const SensorList&) = delete;
 
@@ -42,14 +43,10 @@ class SensorPluginConfig : public zel::PluginConfig {
     int firstOfName(int index) const { return firstIndex[static_cast<size_t>(index)]; }
 
    private:
-    // The slot of name in slots: where its first index is, or the empty slot it would take.
-    size_t slotOf(std::string_view name) const;
-
     std::vector<std::string> names;
     std::vector<int> firstIndex;  // by index
-    // Open addressing over the distinct names: the first index of a name, or
-    // -1 for an empty slot; a power of two of at least twice the names.
-    std::vector<int> slots;
+    // Each distinct name, viewed in names, to its lowest index.
+    std::unordered_map<std::string_view, int> lowestIndex;
   };
 
   // The names of the sensors the file assigned, each by the lowest index of

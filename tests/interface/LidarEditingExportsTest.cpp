@@ -420,14 +420,15 @@ TEST_F(LidarEditingExportsTest, AHandleOfARemovedLidarStaysInvalidWhenANewOneTak
 }
 
 TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
-  // Lidars as a file may hold them: nothing at all, settings without a pose,
-  // a pose without an orientation, one without a position; and one made
-  // through the plug-in.
+  // Lidars as a file may hold them: with only the scanner settings, sensor base and pose that
+  // every lidar has, a pose without an orientation, one without a position; one made through
+  // the plug-in; and two that lack even those, which the first wrap completes.
   pb::LidarModel& model = test_support::lidarModel(*experimentObject);
-  model.add_sensor();
+  model.add_sensor()->mutable_scannersensor()->mutable_sensorbase()->mutable_relativepose();
   pb::SensorBase* base = model.add_sensor()->mutable_scannersensor()->mutable_sensorbase();
-  base->set_name("NoPose");
+  base->set_name("EmptyPose");
   base->set_worldobjectid(carId);
+  base->mutable_relativepose();
   model.add_sensor()
       ->mutable_scannersensor()
       ->mutable_sensorbase()
@@ -441,6 +442,8 @@ TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
       ->mutable_orientation()
       ->set_yaw(1);
   createLidar(car);
+  model.add_sensor();
+  model.add_sensor()->mutable_scannersensor()->set_maxdetectableobjects(2);
 
   const Plugin& p = plugin;
   double value = 0;
@@ -474,12 +477,23 @@ TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
        }},
   };
 
-  const std::string before = model.SerializeAsString();
+  pb::LidarModel completed = model;
+  completed.mutable_sensor(5)
+      ->mutable_scannersensor()
+      ->mutable_sensorbase()
+      ->mutable_relativepose();
+  completed.mutable_sensor(6)
+      ->mutable_scannersensor()
+      ->mutable_sensorbase()
+      ->mutable_relativepose();
+  const std::string before = completed.SerializeAsString();
   velorin_object_t* list = nullptr;
   ASSERT_EQ(plugin.velorin_experiment_get_lidar_list(experiment, &list), ovix::kSuccess);
   keep(list);
   EXPECT_EQ(model.SerializeAsString(), before) << "listing";
-  for (int32_t index = 0; index < 5; ++index) {
+  EXPECT_EQ(model.sensor(5).ShortDebugString(),
+            "scannersensor { sensorBase { relativePose { } } }");
+  for (int32_t index = 0; index < model.sensor_size(); ++index) {
     SCOPED_TRACE(index);
     velorin_object_t* item = nullptr;
     ASSERT_EQ(velorin_list_get_item(list, index, &item), ovix::kSuccess);
@@ -496,6 +510,7 @@ TEST_F(LidarEditingExportsTest, ReadingLeavesTheModelsBytesAsTheyWere) {
   keep(bare);
   ASSERT_EQ(plugin.velorin_lidar_set_range(bare, 5), ovix::kSuccess);
   EXPECT_EQ(model.sensor(0).scannersensor().defaultbeaminfo().range(), 5);
+  EXPECT_FALSE(model.sensor(0).scannersensor().sensorbase().relativepose().has_position());
 }
 
 TEST_F(LidarEditingExportsTest, AttachAndCopyWithinAndAcrossExperiments) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "support/PluginLibrary.h"
 #include "support/ScannerResults.h"
 #include "support/TempDir.h"
+#include "support/TestAutomationRecord.h"
 #include "support/TestExperiment.h"
 #include "velorin/LidarEditing.h"
 #include "velorin/LidarUnits.h"
@@ -105,21 +107,24 @@ TEST_F(LidarTestAutomationExportsTest, CreatedInstanceHoldsTheInputIOInItsDecora
   EXPECT_EQ(instance.startSignature, "void velorin_startFcn(void ** work1, double p1)");
 }
 
-TEST_F(LidarTestAutomationExportsTest, PortBlockIsAZeroFilledRecordReleasedFromTheFront) {
+TEST_F(LidarTestAutomationExportsTest, PortBlocksAreZeroFilledRecordsReleasedFromTheFront) {
   host::UnitPtr unit = createUnit();
   const ModuleConfiguration configuration = plugin.velorin_lidar_ta_get_configuration();
   auto* plain = reinterpret_cast<ovix::SimulationUnit*>(unit.get());
   std::vector<void*>& blocks = unit->getPortMemoryList();
-  // Leave the unit with no block of its own, so that only the record is reached.
+  // Leave the unit with no block of its own, so that only the records are reached.
   std::free(blocks.front());
   blocks.clear();
   configuration.freePorts(plain);
   EXPECT_TRUE(blocks.empty()) << "a unit without blocks stays as it is";
 
   configuration.createPorts(plain);
-  ASSERT_EQ(blocks.size(), 1u);
+  configuration.createPorts(plain);  // appends a second record
+  ASSERT_EQ(blocks.size(), 2u);
   const Record zero{};
   EXPECT_EQ(std::memcmp(blocks[0], &zero, sizeof(Record)), 0);
+  EXPECT_EQ(std::memcmp(blocks[1], &zero, sizeof(Record)), 0);
+  void* const second = blocks[1];
   host::HostSimulation simulation;
   unit->attach(&simulation, 0);
   try {
@@ -130,8 +135,10 @@ TEST_F(LidarTestAutomationExportsTest, PortBlockIsAZeroFilledRecordReleasedFromT
                  "No port configuration for port: 1. Cannot get port memory for unit: Lidar_1");
   }
   configuration.freePorts(plain);
-  ASSERT_EQ(blocks.size(), 1u);
-  EXPECT_EQ(blocks[0], nullptr);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0], nullptr) << "the first block is released";
+  EXPECT_EQ(blocks[1], second);
+  // Destroying the unit frees the second block, which a leak-checking build sees.
 }
 
 TEST_F(LidarTestAutomationExportsTest, EnabledSettingsReachTheSensorWhileTheLidarSteps) {
@@ -182,6 +189,36 @@ TEST_F(LidarTestAutomationExportsTest, EnabledSettingsReachTheSensorWhileTheLida
       << "the lidar unit steps in the same run";
   automation->terminate();
   lidarUnit->terminate();
+}
+
+TEST_F(LidarTestAutomationExportsTest, AnyNonZeroFlagAppliesItsValue) {
+  // The sensor after a step of the full record with every flag 1, and with every flag 0xff.
+  pb::ScannerSensor applied[2];
+  const std::uint8_t flags[2] = {1, 0xff};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(static_cast<int>(flags[i]));
+    auto data = makeRunData();
+    // Noise types other than the record's, so that applying each type shows.
+    pb::ScannerSensor& stored =
+        *dynamic_cast<pb::LidarModel&>(data->provider().mutableDataObject("ovix/lidarmodel"))
+             .mutable_sensor(0)
+             ->mutable_scannersensor();
+    for (pb::ScannerSensor_NoiseInfo* noise :
+         {stored.mutable_noiseazimuthillumination(), stored.mutable_noiseazimuthreflection(),
+          stored.mutable_noiserangereflection()}) {
+      noise->set_type(pb::ScannerSensor_NoiseInfo::noiseTypeMultiplicative);
+    }
+    const pb::ScannerSensor before = stored;
+    host::RunContext run(data->provider());
+    auto automation = createTestAutomationUnit();
+    run.addInstance(automation->instance());
+    automation->start();
+    automation->record = test_support::withFlags(test_support::makeFullTARecord(), flags[i]);
+    automation->step();
+    applied[i] = sensorIn(data->provider());
+    EXPECT_NE(applied[i].SerializeAsString(), before.SerializeAsString());
+  }
+  test_support::expectEqualMessages(applied[1], applied[0]);
 }
 
 TEST_F(LidarTestAutomationExportsTest, RecordWithEveryFlagOffStillWritesTheSensorBack) {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "host/ErrorHandler.h"
@@ -96,26 +97,34 @@ class LidarUnitExportsTest : public LidarOnCar {
  protected:
   LidarUnitExportsTest() : plugin(Plugin::get()) {}
 
-  // Three steps of a lidar unit in a run with the given test data; `change` may alter a step's
-  // result before it is published. Returns the run's report.
+  // A lidar unit attached to a simulation, in a run that reads the results the test publishes.
+  struct UnitInRun {
+    explicit UnitInRun(LidarUnitExportsTest& test, host::TestData testData = {})
+        : results({test.lidarId}), run(results.provider()), unit(test.createUnit()) {
+      run.addUnit(*unit, std::move(testData));
+      unit->attach(&simulation, 0);
+    }
+    test_support::ResultHost results;
+    host::RunContext run;
+    host::UnitPtr unit;
+    host::HostSimulation simulation;
+  };
+
+  // `steps` steps of a lidar unit in a run with the given test data; `change` may alter a
+  // step's result before it is published. Returns the run's report after the unit terminated.
   replay::CompareTestReport runSteps(
       host::TestData testData,
-      const std::function<void(int, pb::ScannerSensorResult&)>& change = nullptr) {
-    test_support::ResultHost results({lidarId});
-    host::RunContext run(results.provider());
-    host::UnitPtr unit = createUnit();
-    run.addUnit(*unit, testData);
-    host::HostSimulation simulation;
-    unit->attach(&simulation, 0);
-    unit->start();
-    for (int step = 0; step < 3; ++step) {
+      const std::function<void(int, pb::ScannerSensorResult&)>& change = nullptr, int steps = 3) {
+    UnitInRun running(*this, std::move(testData));
+    running.unit->start();
+    for (int step = 0; step < steps; ++step) {
       pb::ScannerSensorResult result = test_support::makeResult(lidarId, {1, step}, step);
       if (change) change(step, result);
-      results.publish(lidarId, result);
-      unit->output(step);
+      running.results.publish(lidarId, result);
+      running.unit->output(step);
     }
-    unit->terminate();
-    return run.getReport(*unit);
+    running.unit->terminate();
+    return running.run.getReport(*running.unit);
   }
 
   const Plugin& plugin;
@@ -207,12 +216,9 @@ TEST_F(LidarUnitExportsTest, CreatedUnitHoldsParametersInstanceAndZeroedPort) {
 }
 
 TEST_F(LidarUnitExportsTest, RunStepsCarryEachResultIntoThePort) {
-  test_support::ResultHost results({lidarId});
-  host::RunContext run(results.provider());
-  host::UnitPtr unit = createUnit();
-  run.addUnit(*unit);
-  host::HostSimulation simulation;
-  unit->attach(&simulation, 0);
+  UnitInRun running(*this);
+  test_support::ResultHost& results = running.results;
+  host::UnitPtr& unit = running.unit;
   unit->start();
   EXPECT_EQ(unit->getLastOutputTime(), -2);
 
@@ -275,6 +281,74 @@ TEST_F(LidarUnitExportsTest, RecordedRunComparesCleanAndFindsAChangedValue) {
   EXPECT_EQ(mismatch.timeStamp, 1);
   EXPECT_EQ(mismatch.name, "Out[1].Range");
   EXPECT_EQ(mismatch.actual, mismatch.recorded + 0.5);
+}
+
+// The parameters a host can reach are not the size of the port block: a unit whose record count
+// was changed after its port was made refuses to start and to step, and writes nothing.
+TEST_F(LidarUnitExportsTest, RecordCountChangedAfterCreationIsRefusedAndNothingIsWritten) {
+  UnitInRun running(*this);
+  host::UnitPtr& unit = running.unit;
+  running.results.publish(lidarId, test_support::makeResult(lidarId, {1000}));
+  const auto* records = static_cast<const Record*>(unit->getPortMemoryList().at(0));
+  const auto setCount = [&](const std::vector<double>& values) {
+    ovixio::OvixIOParameters parameters;
+    for (double value : values) parameters.addValue(value);
+    unit->getParameters() = parameters;
+  };
+  const auto expectRefused = [&](const std::function<void()>& call, const std::string& message) {
+    const std::vector<Record> before(records, records + 3);
+    try {
+      call();
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+    EXPECT_EQ(std::memcmp(records, before.data(), 3 * sizeof(Record)), 0) << "nothing written";
+  };
+
+  const struct {
+    std::vector<double> values;
+    const char* given;
+  } refused[] = {
+      {{1.0 * lidarId, 1000}, "1000"},
+      {{1.0 * lidarId, 2}, "2"},
+      {{1.0 * lidarId, 4294967299.5}, "4294967299.5"},  // low 32 bits 3, outside every count
+      {{1.0 * lidarId, std::nan("")}, "nan"},
+      {{1.0 * lidarId}, "missing"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.given);
+    setCount(row.values);
+    const std::string counts =
+        std::string(": its record count is ") + row.given + " but its output port holds 3 records";
+    expectRefused([&] { unit->start(); }, "Cannot start unit 'Lidar_1'" + counts);
+    expectRefused([&] { unit->output(1); }, "Cannot step unit 'Lidar_1'" + counts);
+    EXPECT_EQ(unit->getLastOutputTime(), -2);
+  }
+
+  // A count that truncates to the port's runs; raised after the start, the next step is refused.
+  setCount({1.0 * lidarId, 3.7});
+  unit->start();
+  unit->output(1);
+  EXPECT_EQ(records[2].Valid, 1);
+  EXPECT_EQ(records[2].TargetID, 2u);
+  setCount({1.0 * lidarId, 1000});
+  expectRefused(
+      [&] { unit->output(2); },
+      "Cannot step unit 'Lidar_1': its record count is 1000 but its output port holds 3 records");
+  EXPECT_EQ(unit->getLastOutputTime(), 1);
+}
+
+TEST_F(LidarUnitExportsTest, TerminatingACompareRunReportsTheRecordedStepsItDidNotReach) {
+  test_support::TempDir directory;
+  const std::string path = directory.file("lidar.txt");
+  runSteps({host::TestData::Mode::kRecord, path});
+
+  const replay::CompareTestReport shorter =
+      runSteps({host::TestData::Mode::kCompare, path}, nullptr, 2);
+  ASSERT_EQ(shorter.getMismatches().size(), 1u) << shorter.toString();
+  EXPECT_EQ(shorter.getMismatches()[0].kind, replay::CompareTestReport::Kind::kStepNotRun);
+  EXPECT_EQ(shorter.getMismatches()[0].timeStamp, 2);
 }
 
 TEST_F(LidarUnitExportsTest, UnitOutsideARunDoesNotStart) {
@@ -379,10 +453,8 @@ TEST_F(LidarUnitExportsTest, CreatePortsTakesTheCountFromParameterOne) {
     EXPECT_EQ(unit->getPortMemoryList().size(), before + (row.added ? 1 : 0));
   }
   createPorts(nullptr);  // refused without a crash
-  // The unit's free-ports function releases port 0 only.
-  std::vector<void*>& blocks = unit->getPortMemoryList();
-  for (size_t i = 1; i < blocks.size(); ++i) std::free(blocks[i]);
-  blocks.resize(1);
+  // The unit's free-ports function releases port 0 only; destroying the unit frees the blocks
+  // appended after it as well, which a leak-checking build sees.
 }
 
 TEST_F(LidarUnitExportsTest, CreateFunctionOwnsTheHandlersAndReportsFailures) {

@@ -2,6 +2,7 @@
 // made up by the test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "lidar/LidarSensorOutput.h"
 #include "scannersensor/ScannerSensorReplay.h"
 #include "velorin/RuntimeInstance.h"
+#include "velorin/ScannerSensorTA.h"
 
 namespace {
 
@@ -169,6 +171,49 @@ TEST_F(SimulationUnitTest, PortBlocksAndTheirRelease) {
   unit.getPortMemoryList().pop_back();
   EXPECT_EQ(unit.getPortMemory(1), nullptr);
   unit.freePortMemory(0);
+}
+
+TEST_F(SimulationUnitTest, PortMemoryTellsTheSimulationWhichSideWasFetched) {
+  RuntimeInstance instance;
+  instance.ioUniqueName = "Lidar_9";
+  ovix::SimulationUnit unit;
+  unit.setRuntimeInstance(&instance);
+  unit.addOutputPort(1);
+  unit.getPortConfigurations().push_back({"struct VELORIN_SCANNERSENSOR_TA", 1, ovix::kInputPort});
+  unit.getPortConfigurations().push_back({"other", 1, 7});
+  void* const input = std::calloc(1, sizeof(VELORIN_SCANNERSENSOR_TA));  // the unit frees it
+  unit.getPortMemoryList().push_back(input);
+
+  // Detached, every port is refused as such, also one without a configuration.
+  for (size_t port : {0, 5}) {
+    SCOPED_TRACE(port);
+    try {
+      unit.getPortMemory(port);
+      ADD_FAILURE() << "port memory of a detached unit";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(),
+                   "Not attached to simulation. Cannot get port memory for unit: Lidar_9");
+    }
+  }
+
+  host::HostSimulation simulation;
+  unit.attach(&simulation, 0);
+  const struct {
+    size_t port;
+    void* block;
+    size_t outputs;
+    size_t inputs;
+  } rows[] = {
+      {0, unit.getPortMemoryList()[0], 1, 0},
+      {1, input, 1, 1},
+      {2, nullptr, 1, 1},  // another kind tells nothing; no block at its index
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.port);
+    EXPECT_EQ(unit.getPortMemory(row.port), row.block);
+    EXPECT_EQ(simulation.getOutputPortAccesses(ovix::unitInterface(&unit)), row.outputs);
+    EXPECT_EQ(simulation.getInputPortAccesses(ovix::unitInterface(&unit)), row.inputs);
+  }
 }
 
 TEST_F(SimulationUnitTest, AttachingNoSimulationLeavesTheUnitAttachable) {

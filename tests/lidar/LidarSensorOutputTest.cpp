@@ -190,7 +190,8 @@ TEST_F(LidarRunTest, AChangedRangeBeyondToleranceIsTheOneMismatch) {
 }
 
 TEST_F(LidarRunTest, AChangeWithinToleranceIsNoMismatch) {
-  compareWithRecording(0.0005);
+  // The changed Range is about 11 m: it may move by 0.00011 (0.001 %) and by 0.001.
+  compareWithRecording(0.00005);
   EXPECT_TRUE(report.passed()) << report.toString();
 }
 

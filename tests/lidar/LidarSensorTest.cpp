@@ -306,22 +306,39 @@ TEST_F(LidarSensorTest, ListsFollowTheModelOrder) {
   EXPECT_EQ(dynamic_cast<LidarSensor&>(*onTruck[1]).getUniqueName(), "Lidar_4");
 }
 
-TEST(LidarWrapper, WrappingAndReadingLeaveTheLidarAsItWas) {
-  pb::LidarModel model;
-  pb::LidarSensor* bare = model.add_sensor();
-  LidarSensor lidar(bare, nullptr, &model);
-  const LidarSensor& reader = lidar;
-  EXPECT_TRUE(reader.isValid());
-  EXPECT_EQ(reader.getPose().position().z(), 0);
-  EXPECT_EQ(reader.getRange(), 0);
-  EXPECT_EQ(reader.getBeamAngle(), 0);
-  EXPECT_EQ(reader.getFrequency(), 1);
-  EXPECT_EQ(reader.getUniqueName(), "");
-  EXPECT_FALSE(bare->has_scannersensor());
+TEST(LidarWrapper, WrappingMakesTheScannerSettingsPresentAndReadingNothingElse) {
+  const struct {
+    const char* stored;
+    const char* wrapped;
+  } rows[] = {
+      {"", "scannersensor { sensorBase { relativePose { } } }"},
+      {"atmosphericTransmittancePerc: 50",
+       "scannersensor { sensorBase { relativePose { } } } atmosphericTransmittancePerc: 50"},
+      {"scannersensor { maxDetectableObjects: 2 }",
+       "scannersensor { sensorBase { relativePose { } } maxDetectableObjects: 2 }"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stored);
+    pb::LidarModel model;
+    pb::LidarSensor* stored = model.add_sensor();
+    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(row.stored, stored));
+    LidarSensor lidar(stored, nullptr, &model);
+    EXPECT_EQ(stored->ShortDebugString(), row.wrapped);
 
-  lidar.setRange(5);
-  EXPECT_EQ(bare->scannersensor().defaultbeaminfo().range(), 5);
-  EXPECT_FALSE(bare->scannersensor().has_sensorbase());
+    const LidarSensor& reader = lidar;
+    EXPECT_TRUE(reader.isValid());
+    EXPECT_EQ(reader.getPose().position().z(), 0);
+    EXPECT_EQ(reader.getPose().orientation().yaw(), 0);
+    EXPECT_EQ(reader.getRange(), 0);
+    EXPECT_EQ(reader.getBeamAngle(), 0);
+    reader.getFrequency();
+    reader.getUniqueName();
+    reader.clone();
+    EXPECT_EQ(stored->ShortDebugString(), row.wrapped) << "reading changed the lidar";
+
+    lidar.setRange(5);
+    EXPECT_EQ(stored->scannersensor().defaultbeaminfo().ShortDebugString(), "range: 5");
+  }
 }
 
 }  // namespace

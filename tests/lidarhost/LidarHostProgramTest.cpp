@@ -1,5 +1,6 @@
 // Runs lidar-host as a user runs it, on the sample experiment, and reads what it prints.
 #include <gmock/gmock.h>
+#include <google/protobuf/struct.pb.h>
 #include <google/protobuf/util/json_util.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,17 +42,58 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// The names and contents of the files in a folder; empty when there is no folder.
+std::map<std::string, std::string> folderContents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = readFile(entry.path().string());
+  }
+  return files;
+}
+
+// A shell prefix under which every file the program writes is cut at `blocks` 512-byte blocks
+// and the write fails with "File too large", as on a full file system.
+std::string fileSizeLimit(int blocks) {
+  return "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; ";
+}
+
 class LidarHostProgram : public ::testing::Test {
  protected:
-  // The program with `arguments` (each quoted), its exit status and both streams.
-  Outcome run(const std::vector<std::string>& arguments) {
+  // The program with `arguments` (each quoted), its exit status and both streams. `shell` goes
+  // before the command in the shell; `stdoutTo` takes the standard output instead of a file
+  // that is read back.
+  Outcome run(const std::vector<std::string>& arguments, const std::string& shell = "",
+              const std::string& stdoutTo = "") {
     std::string command = std::string("'") + LIDAR_HOST_PROGRAM + "'";
     for (const std::string& argument : arguments) command += " '" + argument + "'";
-    const std::string out = directory.file("out.txt");
+    const std::string out = stdoutTo.empty() ? directory.file("out.txt") : stdoutTo;
     const std::string err = directory.file("err.txt");
-    const int status = std::system((command + " >'" + out + "' 2>'" + err + "'").c_str());
+    const int status = std::system((shell + command + " >'" + out + "' 2>'" + err + "'").c_str());
     EXPECT_TRUE(WIFEXITED(status)) << command;
-    return {WEXITSTATUS(status), readFile(out), readFile(err)};
+    return {WEXITSTATUS(status), stdoutTo.empty() ? readFile(out) : "", readFile(err)};
+  }
+
+  // The sample experiment in this test's folder with `from` replaced by `to` in the KOR file.
+  std::string changedExperiment(const std::string& from, const std::string& to) {
+    std::string text = readFile(kExperiment);
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, from.size(), to);
+    const std::string path = directory.file("Changed.kor");
+    std::ofstream(path) << text;
+    std::filesystem::copy(kExamples + "/LidarSensorConfig", directory.file("LidarSensorConfig"));
+    return path;
+  }
+
+  // Files beside the outputs that a command left behind (its staging names start with a dot).
+  std::vector<std::string> hiddenFiles() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name[0] == '.') found.push_back(name);
+    }
+    return found;
   }
 
   // A copy of the sample results with the text `from` replaced once, at its first occurrence.
@@ -107,14 +151,14 @@ TEST_F(LidarHostProgram, AChangedValueIsExactlyOneMismatchWithItsTolerances) {
        {"--results", changedResults("range: 13.865", "range: 13.885", "range.txtpb"), "--ta",
         kTestAutomation},
        "mismatch RoofLidar step 0 Out[2].Range: differs, recorded 13.865, actual 13.885, "
-       "tolerance 0.001 % or 0.001",
+       "tolerance 0.001 % and 0.001",
        "compare: 1 mismatch in 2060 values of 4 units\n"},
       {"Doppler velocity 0.1 m/s off",
        {"--results",
         changedResults("dopplerVelocity: -1.694", "dopplerVelocity: -1.794", "doppler.txtpb"),
         "--ta", kTestAutomation},
        "mismatch RoofLidar step 0 Out[2].DopplerVelocity: differs, recorded -1.694, actual "
-       "-1.794, tolerance 0.1 % or 0.05",
+       "-1.794, tolerance 0.1 % and 0.05",
        "compare: 1 mismatch in 2060 values of 4 units\n"},
       {"no test-automation unit",
        {"--results", kResults},
@@ -149,11 +193,23 @@ TEST_F(LidarHostProgram, ASensorWithoutAResultInAStepReportsNothing) {
   EXPECT_THAT(outcome.out, HasSubstr("\nrun: 2 steps, 1 detection records\n"));
 }
 
-TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblem) {
+TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
   const std::string unknownSensor = changedResults("uniqueID: 13", "uniqueID: 99");
   const std::string malformed =
       changedResults("beamID: 34", "beamID: thirty-four", "malformed.txtpb");
   const std::string bundle = directory.file("UrbanCrossing.bundle");
+  const std::string partial = directory.file("partial");
+  std::filesystem::copy(kTestData, partial);
+  std::filesystem::remove(partial + "/FrontLeftLidar_TA.txt");
+  const std::string garbled = directory.file("garbled");
+  std::filesystem::copy(kTestData, garbled);
+  std::ofstream(garbled + "/RoofLidar.txt") << "step 0\n";
+  const std::string notes = directory.file("notes");
+  std::filesystem::create_directory(notes);
+  std::ofstream(notes + "/RoofLidar.txt") << "velorin-test-data 1\n";
+  std::ofstream(notes + "/README.md") << "my notes\n";
+  const std::string aFile = directory.file("a-file");
+  std::ofstream(aFile) << "not a folder\n";
   const struct {
     const char* name;
     std::vector<std::string> arguments;
@@ -176,20 +232,170 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblem) {
       {"missing test data",
        {"run", kExperiment, "--compare", directory.file("nothing")},
        "the test-data folder '" + directory.file("nothing") + "' does not exist"},
+      {"test data lacking a unit",
+       {"run", kExperiment, "--results", kResults, "--ta", kTestAutomation, "--compare", partial},
+       "the test-data folder '" + partial +
+           "' holds no test data of the unit FrontLeftLidar_TA (FrontLeftLidar_TA.txt)"},
+      {"malformed test data",
+       {"run", kExperiment, "--compare", garbled},
+       "starting the unit RoofLidar: Malformed test-data file '" + garbled + "/RoofLidar.txt'"},
+      {"record folder holding other files",
+       {"run", kExperiment, "--record", notes},
+       "the record folder '" + notes + "' holds 'README.md', which is not test data"},
+      {"record folder inside a file",
+       {"run", kExperiment, "--record", aFile + "/testdata"},
+       "cannot write '" + aFile + "/testdata': Not a directory"},
+      {"record folder that is a file",
+       {"run", kExperiment, "--record", aFile},
+       "'" + aFile + "' is not a folder"},
       {"bundle name",
        {"bundle", kExperiment, bundle},
        "the bundle file '" + bundle + "' must end in .pb"},
       {"unknown option",
        {"run", kExperiment, "--resuls", kResults},
        "not expected: " + kResults + " --resuls\nRun with --help for more information."},
+      {"no steps",
+       {"run", kExperiment, "--steps", "0"},
+       "--steps must be a whole number of 1 or more"},
+      {"negative steps",
+       {"run", kExperiment, "--steps", "-1"},
+       "--steps must be a whole number of 1 or more"},
+      {"steps in words",
+       {"run", kExperiment, "--steps", "abc"},
+       "--steps must be a whole number of 1 or more"},
+      {"help as a command", {"help"}, "unknown command 'help'"},
+      {"unknown command", {"foo", kExperiment}, "unknown command 'foo'"},
+      {"no command", {}, "a command is required: run, sensors or bundle"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const Outcome outcome = run(row.arguments);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_THAT(outcome.err, HasSubstr(row.message));
-    EXPECT_THAT(outcome.out, Not(HasSubstr("step 0")));
+    EXPECT_EQ(outcome.out, "");
   }
+  EXPECT_THAT(folderContents(notes), testing::SizeIs(2)) << "the folder refused is kept";
+  EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
+}
+
+TEST_F(LidarHostProgram, HelpExitsClean) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"run", "--help"}}) {
+    SCOPED_TRACE(arguments.size());
+    const Outcome outcome = run(arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.out, HasSubstr("Usage: "));
+  }
+}
+
+TEST_F(LidarHostProgram, AFailedWriteOfTheOutputExitsWithTwoAndNamesIt) {
+  const std::string bundle = directory.file("UrbanCrossing.pb");
+  const std::string json = directory.file("run.json");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string shell;
+    std::string stdoutTo;
+    const char* reason;
+  } rows[] = {
+      {"run",
+       {"run", kExperiment, "--results", kResults},
+       "",
+       "/dev/full",
+       "No space left on device"},
+      {"run --json",
+       {"run", kExperiment, "--results", kResults, "--json"},
+       "",
+       "/dev/full",
+       "No space left on device"},
+      {"sensors", {"sensors", kExperiment}, "", "/dev/full", "No space left on device"},
+      {"bundle", {"bundle", kExperiment, bundle}, "", "/dev/full", "No space left on device"},
+      {"--json into a file on a full disk",
+       {"run", kExperiment, "--results", kResults, "--json"},
+       fileSizeLimit(8),
+       json,
+       "File too large"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Outcome outcome = run(row.arguments, row.shell, row.stdoutTo);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, std::string("lidar-host: error: cannot write the standard output: ") +
+                               row.reason + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(bundle)) << "a bundle whose command failed is not kept";
+  EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
+}
+
+TEST_F(LidarHostProgram, AFailedRecordingLeavesTheFolderAsItWas) {
+  const std::string refused = directory.file("refused.ta.txtpb");
+  std::ofstream(refused) << "step { time: 300 input { uniqueID: 12 Range: -5 } }\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string shell;
+    const char* message;
+  } rows[] = {
+      {"a refused input at step 3",
+       {"--ta", refused},
+       "",
+       "step 3 (time 300 ms), unit FrontLeftLidar_TA: Invalid input value"},
+      {"a full disk", {}, fileSizeLimit(8), "Writing test-data file '"},
+  };
+  const std::string earlier = directory.file("earlier");
+  std::filesystem::copy(kTestData, earlier);
+  const std::map<std::string, std::string> before = folderContents(earlier);
+  for (const auto& row : rows) {
+    for (const std::string& folder : {earlier, directory.file("new/testdata")}) {
+      SCOPED_TRACE(std::string(row.name) + " into " + folder);
+      std::vector<std::string> arguments = {"run",    kExperiment, "--results",
+                                            kResults, "--record",  folder};
+      arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+      const Outcome outcome = run(arguments, row.shell, "/dev/null");
+      EXPECT_EQ(outcome.status, 2);
+      EXPECT_THAT(outcome.err, HasSubstr(row.message));
+      EXPECT_THAT(outcome.err, Not(HasSubstr(".partial-"))) << "named by the destination";
+      const std::map<std::string, std::string> none;
+      EXPECT_EQ(folderContents(folder), folder == earlier ? before : none);
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory.file("new"))) << "no parent folder is left";
+    EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
+  }
+}
+
+TEST_F(LidarHostProgram, ARecordingReplacesTheFolderWithExactlyItsUnits) {
+  const std::string folder = directory.file("testdata");
+  const Outcome withInputs =
+      run({"run", kExperiment, "--results", kResults, "--ta", kTestAutomation, "--record", folder});
+  ASSERT_EQ(withInputs.status, 0) << withInputs.err;
+  EXPECT_EQ(folderContents(folder), folderContents(kTestData));
+
+  const Outcome without =
+      run({"run", kExperiment, "--results", kResults, "--record", folder + "/"});
+  ASSERT_EQ(without.status, 0) << without.err;
+  std::vector<std::string> files;
+  for (const auto& [name, text] : folderContents(folder)) files.push_back(name);
+  EXPECT_THAT(files,
+              testing::ElementsAre("FrontLeftLidar.txt", "FrontRightLidar.txt", "RoofLidar.txt"));
+  const Outcome compared = run({"run", kExperiment, "--results", kResults, "--compare", folder});
+  EXPECT_EQ(compared.status, 0) << compared.out;
+  EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
+}
+
+TEST_F(LidarHostProgram, AFailedBundleLeavesTheFileAsItWas) {
+  const std::string earlier = directory.file("Earlier.pb");
+  std::ofstream(earlier) << "an earlier bundle";
+  for (const std::string& bundle : {earlier, directory.file("New.pb")}) {
+    SCOPED_TRACE(bundle);
+    const std::string before = readFile(bundle);
+    const Outcome outcome = run({"bundle", kExperiment, bundle}, fileSizeLimit(2));
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "lidar-host: error: Cannot write protobuf bundle \"" + bundle +
+                               "\": File too large\n");
+    EXPECT_EQ(readFile(bundle), before);
+    EXPECT_EQ(std::filesystem::exists(bundle), bundle == earlier);
+  }
+  EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
 }
 
 TEST_F(LidarHostProgram, AResultsFileProblemIsReportedBeforeAnyOutput) {
@@ -293,6 +499,85 @@ TEST_F(LidarHostProgram, SensorsPrintsTheTablesAlone) {
   EXPECT_THAT(outcome.out, HasSubstr("\nExecution modules\n"));
   EXPECT_THAT(outcome.out, HasSubstr("  FrontRightLidar  EgoVehicle "));
   EXPECT_THAT(outcome.out, Not(HasSubstr("step")));
+}
+
+TEST_F(LidarHostProgram, ALidarWithoutAScanCellSizeIsListedButCannotRun) {
+  const std::string experiment =
+      changedExperiment("ScanPattern=\"ArrayMode\"", "ScanPattern=\"Spiral\"");
+  const std::string reason = "Cannot determine scan cell size for sensor: RoofLidar";
+
+  const Outcome sensors = run({"sensors", experiment});
+  EXPECT_EQ(sensors.status, 0) << sensors.err;
+  EXPECT_THAT(sensors.out, HasSubstr("            2  unknown: " + reason + "\n"));
+  EXPECT_THAT(sensors.out, HasSubstr("  FrontRightLidar  EgoVehicle "));
+
+  const Outcome json = run({"sensors", experiment, "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_THAT(json.out, HasSubstr("\"maxDetectableObjects\":2,\"records\":null,"
+                                  "\"recordsProblem\":\"" +
+                                  reason + "\"}}\n"));
+
+  const Outcome bundle = run({"bundle", experiment, directory.file("Changed.pb")});
+  EXPECT_EQ(bundle.status, 0) << bundle.err;
+  EXPECT_THAT(bundle.out, HasSubstr("\n  RoofLidar (11): records unknown: " + reason + "\n"));
+
+  const Outcome refused = run({"run", experiment});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "lidar-host: error: the lidar sensor RoofLidar (11) cannot run: its record count "
+            "is unknown: " +
+                reason + "\n");
+}
+
+TEST_F(LidarHostProgram, ModuleLinesCarryTheWholeAssignment) {
+  const Outcome outcome = run({"sensors", kExperiment, "--json"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_TRUE(std::regex_search(
+      outcome.out,
+      std::regex("\n\\{\"module\":\\{\"module\":\"LidarFederate\",\"instance\":"
+                 "\"LidarFederate_1\",\"host\":\"[^\"]+\",\"federateID\":1,\"gpuID\":0,"
+                 "\"gpuIDSet\":true,\"openCL\":true,\"openCLSet\":true,\"sensors\":\\[\\{"
+                 "\"index\":1,\"name\":\"FrontLeftLidar\"\\},\\{\"index\":2,\"name\":"
+                 "\"FrontRightLidar\"\\}\\]\\}\\}\n")))
+      << outcome.out;
+}
+
+TEST_F(LidarHostProgram, JsonLinesAreTheSameBytesOnEveryRunWithOneTypePerField) {
+  const std::vector<std::string> arguments = {
+      "run",       kExperiment,     "--results", changedResults("range: 13.865", "range: 13.885"),
+      "--ta",      kTestAutomation, "--steps",   "8",
+      "--compare", kTestData,       "--json"};
+  const Outcome first = run(arguments);
+  ASSERT_EQ(first.status, 1) << first.err;
+  for (int again = 0; again < 4; ++again) EXPECT_EQ(run(arguments).out, first.out);
+
+  // Per field name, over every kind of line: the JSON types it takes, null aside.
+  std::map<std::string, std::set<int>> types;
+  std::set<std::string> kinds;
+  std::istringstream lines(first.out);
+  for (std::string line; std::getline(lines, line);) {
+    google::protobuf::Struct parsed;
+    ASSERT_TRUE(google::protobuf::util::JsonStringToMessage(line, &parsed).ok()) << line;
+    ASSERT_EQ(parsed.fields_size(), 1) << line;
+    const auto& [kind, row] = *parsed.fields().begin();
+    kinds.insert(kind);
+    for (const auto& [name, value] : row.struct_value().fields()) {
+      if (value.kind_case() != google::protobuf::Value::kNullValue) {
+        types[name].insert(value.kind_case());
+      }
+    }
+  }
+  EXPECT_THAT(kinds, testing::ElementsAre("compare", "detection", "mismatch", "module", "run",
+                                          "sensor", "testAutomation"));
+  for (const auto& [name, found] : types) {
+    SCOPED_TRACE(name);
+    EXPECT_THAT(found, testing::SizeIs(1));
+  }
+  for (const char* number : {"step", "time", "records", "comparedValues", "recorded"}) {
+    SCOPED_TRACE(number);
+    EXPECT_THAT(types[number], testing::ElementsAre(google::protobuf::Value::kNumberValue));
+  }
 }
 
 TEST_F(LidarHostProgram, JsonLinesCarryTheSameRun) {

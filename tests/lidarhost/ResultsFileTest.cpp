@@ -336,10 +336,6 @@ TEST(ResultsFileWriter, LeavesTheDestinationAsItWasUntilCommitted) {
                           std::filesystem::directory_iterator()),
             1)
       << "nothing left beside it";
-
-  const std::string nowhere = directory.file("missing/out.txtpb");
-  EXPECT_THROW(lidarhost::ResultsFileWriter{nowhere}, std::runtime_error);
-  EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST(HostRun, TestDataFileNamesStayInsideTheirFolder) {

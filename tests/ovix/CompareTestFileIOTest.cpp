@@ -105,32 +105,33 @@ TEST(CompareTestFileIO, ReportsEveryKindOfMismatch) {
   EXPECT_TRUE(std::isnan(mismatches[2].absoluteTolerance)) << "nothing was handed over";
   EXPECT_EQ(mismatches[2].recorded, 10.0);
   EXPECT_EQ(report.toString(),
-            "step 0: a differs: recorded 0, actual 0.5, tolerance 0.1 % or 0.2\n"
+            "step 0: a differs: recorded 0, actual 0.5, tolerance 0.1 % and 0.2\n"
             "step 1: c was not recorded (actual 3)\n"
             "step 1: b was recorded (10) but not produced\n"
             "step 7 was not recorded\n"
             "step 2 was recorded but not run\n");
 }
 
-TEST(CompareTestFileIO, FirstToleranceIsPercentOfTheRecordedValueSecondIsAbsolute) {
+TEST(CompareTestFileIO, AValueMatchesWithinBothTolerancesAtOnce) {
   const struct {
     double recorded, actual, percent, absolute;
     bool matches;
   } rows[] = {
       {10, 10, 0, 0, true},
-      {10, 10.0005, 0, 0.001, true},
-      {10, 10.002, 0, 0.001, false},
-      {100, 100.5, 1, 0, true},  // within 1 % of the recorded value
-      {100, 102, 1, 0, false},
-      {-100, -100.5, 1, 0, true},
-      {100, 100.5, 0.01, 0, false},  // a percentage, not a fraction: 0.01 % is 0.01
-      {100, 100.009, 0.01, 0, true},
+      {10, 10.0005, 100, 0.001, true},
+      {10, 10.002, 100, 0.001, false},
+      {100, 100.5, 1, 1e9, true},  // within 1 % of the recorded value
+      {100, 102, 1, 1e9, false},
+      {-100, -100.5, 1, 1e9, true},
+      {100, 100.5, 0.01, 1e9, false},  // a percentage, not a fraction: 0.01 % is 0.01
+      {100, 100.009, 0.01, 1e9, true},
       {0.5, 0.55, 1, 0.01, false},  // 0.05 lies beyond both 1 % (0.005) and 0.01
-      {0.5, 0.505, 1, 0.01, true},
-      {0.5, 0.509, 1, 0.01, true},  // within the absolute one only
-      {2000, 2019, 1, 0.01, true},  // within the relative one only
-      {0, 1e-9, 50, 0, false},      // relative to a recorded 0 allows nothing
-      {0, 1e-9, 50, 1e-6, true},
+      {0.5, 0.504, 1, 0.01, true},
+      {0.5, 0.509, 1, 0.01, false},  // within the absolute one only
+      {2000, 2019, 1, 0.01, false},  // within the relative one only
+      {1e6, 1e6 + 1, 0.0001, 0.0001, false},
+      {0, 1e-9, 50, 1e-6, false},  // relative to a recorded 0 allows nothing
+      {0, -0.0, 0, 0, true},
       {kNaN, kNaN, 0, 0, true},
       {kNaN, 1, 1e9, 1e9, false},
       {1, kNaN, 1e9, 1e9, false},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -484,3 +486,160 @@ TEST_F(DataProviderTest, RefusesADataObjectNameTwice) {
 }
 
 }  // namespace
+
+// Sensors chosen by id or by name, each through its settings and through the whole lidar,
+// after random writes, publishes, removals, insertions and renames: every read must give, and
+// every write replace, the first sensor in list order that holds the condition, as a walk of
+// the list finds it. Ids (negative ones and 0 among them) and names repeat, and some sensors
+// have none.
+class SelectionAgainstAWalk : public ::testing::Test {
+ protected:
+  struct Key {
+    bool byName;
+    int id;            // by id
+    std::string name;  // by name
+    bool whole;        // the pb::LidarSensor, else its pb::ScannerSensor
+    std::string text() const {
+      const std::string condition = byName ? "name=" + name : "uniqueID=" + std::to_string(id);
+      return "sensor:scannersensor.sensorBase." + condition + (whole ? "" : "/scannersensor");
+    }
+  };
+
+  void SetUp() override {
+    for (int i = 0; i < 12; ++i) randomLidar(*shadow.add_sensor());
+    provider.addDataObject(kLidars, std::make_unique<pb::LidarModel>(shadow));
+    for (bool whole : {false, true}) {
+      for (int id = kLowestId; id <= kLowestId + kIds; ++id) keys.push_back({false, id, "", whole});
+      for (const char* name : kNames) keys.push_back({true, 0, name, whole});
+    }
+    for (const Key& key : keys)
+      interfaces.push_back(provider.openInterface(kLidars, key.text(), true, true));
+  }
+
+  int draw(int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); }
+
+  // One of kIds ids from kLowestId and one of kNames, each left out now and then.
+  void randomSensorBase(pb::ScannerSensor& sensor) {
+    sensor.set_beamcounthorizontal(draw(1000));
+    pb::SensorBase* base = sensor.mutable_sensorbase();
+    if (draw(6) != 0) base->set_uniqueid(kLowestId + draw(kIds));
+    if (draw(6) != 0) base->set_name(kNames[draw(std::size(kNames))]);
+  }
+  void randomLidar(pb::LidarSensor& lidar) {
+    randomSensorBase(*lidar.mutable_scannersensor());
+    lidar.set_atmospherictransmittanceperc(draw(100));
+  }
+
+  // The walk: the first sensor in list order that holds the key's condition, or null.
+  static google::protobuf::Message* walk(pb::LidarModel& model, const Key& key) {
+    for (pb::LidarSensor& lidar : *model.mutable_sensor()) {
+      const pb::SensorBase& base = lidar.scannersensor().sensorbase();
+      const bool holds = key.byName ? base.has_name() && base.name() == key.name
+                                    : base.has_uniqueid() && base.uniqueid() == key.id;
+      if (holds) {
+        return key.whole ? static_cast<google::protobuf::Message*>(&lidar)
+                         : lidar.mutable_scannersensor();
+      }
+    }
+    return nullptr;
+  }
+
+  // Replaces what the key selects, by a write or a publish, in the provider and in the shadow.
+  void replace(std::size_t which, bool publish) {
+    const Key& key = keys[which];
+    pb::LidarSensor lidar;
+    randomLidar(lidar);
+    const google::protobuf::Message& replacement =
+        key.whole ? static_cast<const google::protobuf::Message&>(lidar) : lidar.scannersensor();
+    google::protobuf::Message* expected = walk(shadow, key);
+    std::unique_ptr<google::protobuf::Message> published(replacement.New());
+    published->CopyFrom(replacement);
+    const auto bytes = std::make_shared<const std::string>(replacement.SerializeAsString());
+    const auto act = [&] {
+      publish ? provider.publish(interfaces[which], *published, bytes)
+              : provider.write(interfaces[which], *bytes);
+    };
+    if (expected == nullptr) {
+      EXPECT_THROW(act(), std::runtime_error);
+      return;
+    }
+    act();
+    expected->CopyFrom(replacement);
+  }
+
+  // Changes the model directly, in the provider and in the shadow alike.
+  void changeDirectly() {
+    auto& model = dynamic_cast<pb::LidarModel&>(provider.mutableDataObject(kLidars));
+    const int count = model.sensor_size();
+    switch (draw(4)) {
+      case 0:  // remove one
+        if (count > 0) {
+          const int at = draw(count);
+          model.mutable_sensor()->DeleteSubrange(at, 1);
+          shadow.mutable_sensor()->DeleteSubrange(at, 1);
+        }
+        break;
+      case 1: {  // insert one
+        pb::LidarSensor lidar;
+        randomLidar(lidar);
+        const int at = draw(count + 1);
+        for (pb::LidarModel* target : {&model, &shadow}) {
+          *target->add_sensor() = lidar;
+          for (int i = count; i > at; --i) target->mutable_sensor()->SwapElements(i, i - 1);
+        }
+        break;
+      }
+      default:  // give one another id and name
+        if (count > 0) {
+          const int at = draw(count);
+          pb::ScannerSensor settings;
+          randomSensorBase(settings);
+          *model.mutable_sensor(at)->mutable_scannersensor()->mutable_sensorbase() =
+              settings.sensorbase();
+          *shadow.mutable_sensor(at)->mutable_scannersensor()->mutable_sensorbase() =
+              settings.sensorbase();
+        }
+        break;
+    }
+  }
+
+  void expectEveryReadAsTheWalk() {
+    EXPECT_EQ(provider.getDataObject(kLidars).SerializeAsString(), shadow.SerializeAsString());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      SCOPED_TRACE(keys[i].text());
+      const google::protobuf::Message* expected = walk(shadow, keys[i]);
+      if (expected == nullptr) {
+        EXPECT_THROW(provider.read(interfaces[i]), std::runtime_error);
+        continue;
+      }
+      std::unique_ptr<google::protobuf::Message> read(expected->New());
+      ASSERT_TRUE(read->ParseFromString(provider.read(interfaces[i])));
+      EXPECT_EQ(read->SerializeAsString(), expected->SerializeAsString());
+    }
+  }
+
+  static constexpr int kLowestId = -2;
+  static constexpr int kIds = 5;
+  static constexpr const char* kNames[] = {"a", "b", "c"};
+  std::mt19937 random{17};
+  pb::LidarModel shadow;
+  DataProvider provider;
+  std::vector<Key> keys;
+  std::vector<DataInterface> interfaces;
+};
+
+TEST_F(SelectionAgainstAWalk, AfterWritesPublishesRemovalsAndRenames) {
+  for (int step = 0; step < 400; ++step) {
+    const int what = draw(10);
+    SCOPED_TRACE("step " + std::to_string(step) + ", change " + std::to_string(what));
+    if (what < 4) {
+      replace(static_cast<std::size_t>(draw(static_cast<int>(keys.size()))), false);
+    } else if (what < 8) {
+      replace(static_cast<std::size_t>(draw(static_cast<int>(keys.size()))), true);
+    } else {
+      changeDirectly();
+    }
+    expectEveryReadAsTheWalk();
+    if (HasFailure()) return;
+  }
+}

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 #include "ovix/ErrorStorage.h"
 
@@ -51,6 +55,36 @@ TEST(ErrorStorage, KeepsWarningsInOrderUntilTaken) {
   EXPECT_EQ(ovix::ErrorStorage::getWarnings(), (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(ovix::ErrorStorage::takeWarnings().size(), 2u);
   EXPECT_TRUE(ovix::ErrorStorage::getWarnings().empty());
+}
+
+TEST(ErrorStorage, ThreadsAddingWhileAnotherTakesLoseNothingAndKeepTheirOrder) {
+  constexpr int kAdders = 2;
+  constexpr int kEach = 2000;
+  ovix::ErrorStorage::takeWarnings();
+  std::atomic<int> finished{0};
+  std::vector<std::thread> adders;
+  for (int adder = 0; adder < kAdders; ++adder) {
+    adders.emplace_back([adder, &finished] {
+      for (int i = 0; i < kEach; ++i) {
+        ovix::ErrorStorage::addWarning(std::to_string(adder) + " " + std::to_string(i));
+      }
+      ++finished;
+    });
+  }
+  std::vector<std::string> taken;
+  while (finished < kAdders) {
+    for (std::string& warning : ovix::ErrorStorage::takeWarnings()) taken.push_back(warning);
+  }
+  for (std::thread& adder : adders) adder.join();
+  for (std::string& warning : ovix::ErrorStorage::takeWarnings()) taken.push_back(warning);
+
+  ASSERT_EQ(taken.size(), static_cast<size_t>(kAdders * kEach));
+  std::vector<int> next(kAdders, 0);
+  for (const std::string& warning : taken) {
+    const int adder = std::stoi(warning);
+    ASSERT_EQ(warning, std::to_string(adder) + " " + std::to_string(next[adder]));
+    ++next[adder];
+  }
 }
 
 }  // namespace

@@ -90,4 +90,36 @@ TEST_F(ReadXmlFileTest, AHandlersExceptionStopsTheParseAndLeaves) {
   EXPECT_THAT(seen, ElementsAre("a", "b"));
 }
 
+// The parser reads on past the fault and reports what follows from it; the reason names the
+// fault itself, the line and message xmllint names first, with and without an element handler.
+// An error that leaves the document well-formed is not the fault.
+TEST_F(ReadXmlFileTest, NamesTheLineOfTheFault) {
+  const struct {
+    const char* name;
+    const char* content;
+    const char* reason;
+  } rows[] = {
+      {"unquoted attribute", "<r>\n<list>\n<item n=1 m='2'>\n<other/>\n</item>\n</list>\n</r>\n",
+       "line 3: AttValue: \" or ' expected"},
+      {"unclosed element", "<r>\n<list>\n<item>\n<other/>\n</list>\n<tail/>\n</r>\n",
+       "line 5: Opening and ending tag mismatch: item line 3 and list"},
+      {"an ID given twice, then an unclosed element",
+       "<r>\n<a xml:id='x'/>\n<b xml:id='x'/>\n<c>\n</r>\n",
+       "line 5: Opening and ending tag mismatch: c line 4 and r"},
+  };
+  for (const auto& row : rows) {
+    for (bool withHandler : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (withHandler ? ", with a handler" : ""));
+      const std::string path = write(row.content);
+      failure = {};
+      const ovix::XmlDocument document =
+          withHandler ? ovix::readXmlFile(path, &failure, [](const xmlNode&) { return false; })
+                      : ovix::readXmlFile(path, &failure);
+      EXPECT_FALSE(document);
+      EXPECT_FALSE(failure.unreadable);
+      EXPECT_EQ(failure.reason, row.reason);
+    }
+  }
+}
+
 }  // namespace

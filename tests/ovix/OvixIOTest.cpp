@@ -81,8 +81,8 @@ TEST_F(OvixIOTest, InitializeRuntimeTakesTheGroupAndRegisters) {
   io.initializeRuntime(parameters, "federate-2");
   EXPECT_EQ(io.getDataProviderGroupName(), "federate-2");
   EXPECT_EQ(io.registeredWith, 1u);
-  EXPECT_EQ(io.getDataInterfaceCount(), 2u);
-  EXPECT_EQ(io.index, 1);  // numbered per IO from 0
+  EXPECT_EQ(io.getDataInterfaceCount(), 1u) << "the second initialisation replaces the first's";
+  EXPECT_EQ(io.index, 0);  // numbered per IO from 0
 }
 
 TEST_F(OvixIOTest, NamesAndItself) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -74,6 +75,14 @@ class ScannerSensorReplayTest : public ::testing::Test {
     decorator.update(ports);
     decorator.finalize();
   }
+  // Compares one step of the port as it is now with the test data at path.
+  replay::CompareTestReport compareOneStep(const std::string& path) {
+    replay::CompareTestReport compared;
+    decorator.initializeCompareTest(path, true, &compared);
+    decorator.update(ports);
+    decorator.finalize();
+    return compared;
+  }
 
   test_support::TempDir dir;
   replay::CompareTestReport report;
@@ -120,14 +129,11 @@ TEST_F(ScannerSensorReplayTest, AnAngleChangeOfAFewHundredthsOfARadianIsReported
   const struct {
     double change;
     bool reported;
-  } rows[] = {{0.05, true}, {-0.05, true}, {0.005, false}, {-0.005, false}};
+  } rows[] = {{0.05, true}, {-0.05, true}, {0.004, false}, {-0.004, false}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.change);
-    replay::CompareTestReport compared;
     records[0].Theta = 0.5 + row.change;
-    decorator.initializeCompareTest(path, true, &compared);
-    decorator.update(ports);
-    decorator.finalize();
+    const replay::CompareTestReport compared = compareOneStep(path);
     EXPECT_EQ(compared.getMismatches().size(), row.reported ? 1u : 0u) << compared.toString();
   }
 }
@@ -179,30 +185,35 @@ void setField(Record& record, const ToleratedField& field, double value) {
   }
 }
 
-TEST_F(ScannerSensorReplayTest, EachFieldMatchesWithinItsOwnPairOfTolerances) {
-  // Per field two recorded values: a small one, where the absolute tolerance is ten times the
-  // relative one and decides, and a large one, where the relative tolerance is ten times the
-  // absolute one and decides. Just inside the deciding tolerance matches, just beyond does not.
-  // A uint32 field changes by whole numbers only: by 1 from a small value, and by hundreds
-  // from 10^9, where its relative tolerance is 1000.
+TEST_F(ScannerSensorReplayTest, EachFieldMatchesWithinBothOfItsOwnTolerances) {
+  // Per double field two recorded values: a small one, where the relative tolerance is a tenth
+  // of the absolute one and decides, and a large one, where the absolute tolerance is a tenth of
+  // the relative one and decides. Just inside the deciding tolerance matches; just beyond it
+  // does not, though it lies within the other one. A uint32 field changes by whole numbers
+  // only, and a change of 1 is beyond its absolute tolerance however large the value.
   const std::string path = dir.file("run.txt");
   for (const ToleratedField& field : kToleratedFields) {
     SCOPED_TRACE(field.name);
-    const double small = field.isUnsigned ? 10 : 10 * field.absolute / field.percent;
-    const double large = field.isUnsigned ? 1e9 : 1000 * field.absolute / field.percent;
+    // Where both tolerances allow the same difference.
+    const double even = 100 * field.absolute / field.percent;
+    const double small = field.isUnsigned ? 10 : even / 10;
+    const double large = field.isUnsigned ? 1e9 : even * 10;
+    const double relative = small * field.percent / 100;
     const double absolute = field.absolute;
-    const double relative = large * field.percent / 100;
     struct Probe {
       double recorded, actual;
       bool matches;
     };
-    std::vector<Probe> probes{{large, large + 0.95 * relative, true},
-                              {large, large - 1.2 * relative, false}};
+    std::vector<Probe> probes;
     if (field.isUnsigned) {
+      probes.push_back({small, small, true});
       probes.push_back({small, small + 1, false});
+      probes.push_back({large, large - 1, false});
     } else {
-      probes.push_back({small, small - 0.95 * absolute, true});
-      probes.push_back({small, small + 1.2 * absolute, false});
+      probes.push_back({small, small + 0.95 * relative, true});
+      probes.push_back({small, small - 1.2 * relative, false});
+      probes.push_back({large, large - 0.95 * absolute, true});
+      probes.push_back({large, large + 1.2 * absolute, false});
     }
     for (const Probe& probe : probes) {
       SCOPED_TRACE(std::to_string(probe.recorded) + " recorded, " + std::to_string(probe.actual) +
@@ -210,11 +221,8 @@ TEST_F(ScannerSensorReplayTest, EachFieldMatchesWithinItsOwnPairOfTolerances) {
       records[0] = validRecord();
       setField(records[0], field, probe.recorded);
       runOneStep(path, false);
-      replay::CompareTestReport compared;
       setField(records[0], field, probe.actual);
-      decorator.initializeCompareTest(path, true, &compared);
-      decorator.update(ports);
-      decorator.finalize();
+      const replay::CompareTestReport compared = compareOneStep(path);
       EXPECT_EQ(compared.getComparedValueCount(), 16u);
       if (probe.matches) {
         EXPECT_TRUE(compared.passed()) << compared.toString();
@@ -222,6 +230,41 @@ TEST_F(ScannerSensorReplayTest, EachFieldMatchesWithinItsOwnPairOfTolerances) {
         ASSERT_EQ(compared.getMismatches().size(), 1u) << compared.toString();
         EXPECT_EQ(compared.getMismatches()[0].name, std::string("Out[0].") + field.name);
       }
+    }
+  }
+}
+
+TEST_F(ScannerSensorReplayTest, IdsMatchOnlyWhenEqualAndAnglesWithinOnePercent) {
+  const std::string path = dir.file("run.txt");
+  const struct {
+    const char* name;
+    void (*recorded)(Record&);
+    void (*actual)(Record&);
+    const char* reported;  // null: compares clean
+  } rows[] = {
+      {"target id off by one at a million", [](Record& r) { r.TargetID = 1000000; },
+       [](Record& r) { r.TargetID = 1000001; }, "Out[0].TargetID"},
+      {"beam id -1 against -2", [](Record& r) { r.ActiveBeamID = static_cast<std::uint32_t>(-1); },
+       [](Record& r) { r.ActiveBeamID = static_cast<std::uint32_t>(-2); }, "Out[0].ActiveBeamID"},
+      {"Theta 0.3 against 0.305", [](Record& r) { r.Theta = 0.3; },
+       [](Record& r) { r.Theta = 0.305; }, "Out[0].Theta"},
+      {"identical values", [](Record& r) { r.TargetID = 1000000; },
+       [](Record& r) { r.TargetID = 1000000; }, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    records[0] = validRecord();
+    row.recorded(records[0]);
+    runOneStep(path, false);
+    records[0] = validRecord();
+    row.actual(records[0]);
+    const replay::CompareTestReport compared = compareOneStep(path);
+    EXPECT_EQ(compared.getComparedValueCount(), 16u);
+    if (row.reported == nullptr) {
+      EXPECT_TRUE(compared.passed()) << compared.toString();
+    } else {
+      ASSERT_EQ(compared.getMismatches().size(), 1u) << compared.toString();
+      EXPECT_EQ(compared.getMismatches()[0].name, row.reported);
     }
   }
 }

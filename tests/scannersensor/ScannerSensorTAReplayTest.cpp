@@ -164,22 +164,22 @@ TEST_F(ScannerSensorTAReplayTest, ComparesEveryFieldWithTheTolerances) {
   decorator.update(ports);
   decorator.finalize();
 
-  // 0.0001 % of the recorded value, or 0.0001 absolute.
-  record.LocationX += 0.00009;    // within the absolute tolerance
-  record.Range += 0.00014;        // within the relative one only: 150 may move by 0.00015
-  record.LocationY += 0.0005;     // beyond both for -0.75
-  record.OrientationYaw += 0.01;  // beyond both for 90
+  // At most 0.0001 % of the recorded value, and at most 0.0001 absolute.
+  record.LocationX += 0.00009;       // within the absolute one, but a recorded 0 allows nothing
+  record.LocationY += 0.0005;        // beyond both for -0.75
+  record.OrientationYaw += 0.00005;  // within both: 90 may move by 0.00009 and by 0.0001
+  record.Range += 0.00014;           // within the relative one only: 150 may move by 0.00015
   record.NoiseElevIlluType = 0;
   record.RangeDefined = 0;
   decorator.initializeCompareTest(dir.file("run.txt"), true, &report);
   decorator.update(ports);
   decorator.finalize();
 
-  ASSERT_EQ(report.getMismatches().size(), 4u) << report.toString();
-  EXPECT_EQ(report.getMismatches()[0].name, "LocationY");
-  EXPECT_EQ(report.getMismatches()[1].name, "OrientationYaw");
-  EXPECT_EQ(report.getMismatches()[2].name, "RangeDefined");
-  EXPECT_EQ(report.getMismatches()[3].name, "NoiseElevIlluType");
+  const std::vector<std::string> expected = {"LocationX", "LocationY", "RangeDefined", "Range",
+                                             "NoiseElevIlluType"};
+  std::vector<std::string> reported;
+  for (const auto& mismatch : report.getMismatches()) reported.push_back(mismatch.name);
+  EXPECT_EQ(reported, expected) << report.toString();
   EXPECT_EQ(report.getComparedValueCount(), 46u);
 }
 

@@ -1,6 +1,7 @@
 #include "scannersensor/ScannerSensor.h"
 
 #include <gmock/gmock.h>
+#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -21,7 +22,7 @@ using Settings = pb::ScannerSensor;
 class TestSensor : public ScannerSensor {
  public:
   TestSensor(Settings* settings, ovix::pb_objects::Experiment* owner)
-      : ScannerSensor(owner), settings_(settings) {}
+      : ScannerSensor(settings, owner), settings_(settings) {}
   const Settings& getScannerSensor() const override { return *settings_; }
   Settings& mutableScannerSensor() override { return *settings_; }
   bool isValid() const override { return true; }
@@ -94,16 +95,40 @@ TEST(ScanRules, CellSizeAndEffectiveFrequencyFollowTheScanSettings) {
   }
 }
 
-TEST(ScannerSensor, ReadingCreatesNothingAndWritingCreatesWhatItWrites) {
+TEST(ScannerSensor, WrappingMakesSensorBaseAndPosePresentAndReadingNothingElse) {
+  const struct {
+    const char* stored;
+    const char* wrapped;
+  } rows[] = {
+      {"", "sensorBase { relativePose { } }"},
+      {"beamCountHorizontal: 4", "sensorBase { relativePose { } } beamCountHorizontal: 4"},
+      {"sensorBase { name: \"S\" }", "sensorBase { name: \"S\" relativePose { } }"},
+      {"sensorBase { relativePose { position { x: 1 } } }",
+       "sensorBase { relativePose { position { x: 1 } } }"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stored);
+    Settings settings;
+    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(row.stored, &settings));
+    TestSensor sensor(&settings, nullptr);
+    EXPECT_EQ(settings.ShortDebugString(), row.wrapped);
+    EXPECT_TRUE(settings.has_sensorbase());
+    EXPECT_TRUE(settings.sensorbase().has_relativepose());
+
+    const TestSensor& reader = sensor;
+    reader.getPose().position().x();
+    reader.getPose().orientation().yaw();
+    reader.getUniqueName();
+    reader.getUniqueId();
+    TestSensor copy(sensor);
+    EXPECT_EQ(settings.ShortDebugString(), row.wrapped) << "reading or copying changed it";
+  }
+}
+
+TEST(ScannerSensor, WritingThePoseCreatesOnlyWhatItWrites) {
   Settings settings;
   TestSensor sensor(&settings, nullptr);
   const TestSensor& reader = sensor;
-  EXPECT_EQ(reader.getPose().position().x(), 0);
-  EXPECT_EQ(reader.getPose().orientation().yaw(), 0);
-  EXPECT_EQ(reader.getUniqueName(), "");
-  EXPECT_EQ(reader.getUniqueId(), 0);
-  EXPECT_EQ(settings.ByteSizeLong(), 0u) << settings.ShortDebugString();
-
   sensor.getPose().position().set(1, 2, 3);
   EXPECT_EQ(settings.sensorbase().relativepose().position().y(), 2);
   EXPECT_FALSE(settings.sensorbase().relativepose().has_orientation());

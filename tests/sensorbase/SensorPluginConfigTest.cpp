@@ -14,8 +14,8 @@
 
 #include "ovix/ProtobufBundle.h"
 #include "support/ExecutionModules.h"
+#include "support/FakeHostName.h"
 #include "support/TempDir.h"
-#include "zel/HostName.h"
 
 namespace {
 
@@ -57,11 +57,6 @@ std::string skippedLine(const std::string& sensorId) {
          "(Experiment->General Settings->Sensors->Fake Sensor Assignment).\n";
 }
 
-std::string upperCased(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -73,6 +68,10 @@ std::string hostOf(const std::string& moduleLine) {
   const size_t at = moduleLine.find(" @") + 2;
   return moduleLine.substr(at, moduleLine.find(' ', at) - at);
 }
+
+// The machine's name as the system gives it, and the own host it makes.
+const char kMachineName[] = "Render-Node.LAB";
+const char kOwnHost[] = "render-node.lab";
 
 class SensorPluginConfigTest : public ::testing::Test {
  protected:
@@ -96,6 +95,7 @@ class SensorPluginConfigTest : public ::testing::Test {
     return test_support::describeModules(*config.getPluginConfigData());
   }
 
+  test_support::FakeHostName machine{kMachineName};  // made before any configuration
   test_support::TempDir directory;
   FakeConfig config;
 };
@@ -184,7 +184,7 @@ TEST_F(SensorPluginConfigTest, FindSensorIndexGivesTheFirstExactMatch) {
   EXPECT_EQ(config.findSensorIndex(""), -1);
   EXPECT_EQ(SensorPluginConfig::SensorList(config).find(""), -1);
 
-  // Enough names that the lookup's slots collide; 500 sensors of 300 names.
+  // Many names, some shared: 500 sensors of 300 names.
   for (int i = 0; i < 500; ++i) config.names.push_back("S" + std::to_string(i % 300));
   const SensorPluginConfig::SensorList many(config);
   std::vector<int> wrong;
@@ -193,6 +193,37 @@ TEST_F(SensorPluginConfigTest, FindSensorIndexGivesTheFirstExactMatch) {
   }
   EXPECT_THAT(wrong, testing::IsEmpty());
   EXPECT_EQ(many.find("S300"), -1);
+}
+
+TEST_F(SensorPluginConfigTest, UnknownSensorIdsAreSkippedWhateverTheNumberOfNames) {
+  // Counts of distinct names that fill a lookup table sized to the names
+  // alone, where the search for an unknown name would never end.
+  for (const int count : {1, 2, 4, 8, 9}) {
+    SCOPED_TRACE(count);
+    FakeConfig fresh;
+    fresh.setConfigValue("ExperimentPath", directory.path());
+    fresh.names.clear();
+    for (int i = 0; i < count; ++i) fresh.names.push_back("S" + std::to_string(i));
+    writeAssignments(
+        "<ExperimentConfig><SensorAssignments><SensorAssignment sensorId='Unknown' "
+        "federateId='1'/><SensorAssignment sensorId='S0' federateId='1'/>"
+        "<SensorAssignment sensorId='s0' federateId='1'/></SensorAssignments>"
+        "<Federates><Federate federateId='1' hostId='render'/></Federates></ExperimentConfig>");
+    testing::internal::CaptureStderr();
+    fresh.createModules();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), skippedLine("Unknown") + skippedLine("s0"));
+    std::vector<std::string> expected{
+        "FakeFederate FakeFederate_1 @render type 0 fed 1 gpu -1 ocl 0 [0:S0]"};
+    std::string others;
+    for (int i = 1; i < count; ++i) {
+      others += (i > 1 ? " " : "") + std::to_string(i) + ":S" + std::to_string(i);
+    }
+    if (count > 1) {
+      expected.push_back(std::string("FakeFederate FakeFederate_0 @") + kOwnHost +
+                         " type 0 fed 0 gpu -1 ocl 0 [" + others + "]");
+    }
+    EXPECT_EQ(test_support::describeModules(*fresh.getPluginConfigData()), expected);
+  }
 }
 
 TEST(SensorPluginConfigGpu, GpuIdsAreTheDefaultWordOrDigitsThatFitAnInt) {
@@ -224,21 +255,29 @@ TEST(SensorPluginConfigGpu, GpuIdsAreTheDefaultWordOrDigitsThatFitAnInt) {
   }
 }
 
-TEST_F(SensorPluginConfigTest, LocalhostInAnyCaseIsTheOwnHost) {
-  const std::string& own = config.getOwnHostName();
-  std::string machine = zel::getHostName();
-  for (char& c : machine) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_EQ(own, machine);
-  EXPECT_EQ(config.resolveHostName("localhost"), own);
-  EXPECT_EQ(config.resolveHostName("LocalHost"), own);
-  EXPECT_EQ(config.resolveHostName("localhost "), "localhost ");
-  EXPECT_EQ(config.resolveHostName(upperCased(own)), upperCased(own));
-  EXPECT_EQ(config.resolveHostName(""), "");
+TEST_F(SensorPluginConfigTest, TheOwnHostIsTheMachineNameLowerCasedAndLocalhostInAnyCase) {
+  EXPECT_EQ(config.getOwnHostName(), kOwnHost);
+  const std::pair<const char*, const char*> cases[] = {
+      {"localhost", kOwnHost},
+      {"LocalHost", kOwnHost},
+      {"localhost ", "localhost "},
+      {kMachineName, kMachineName},  // only the word localhost means the own host
+      {"RENDER-NODE.LAB", "RENDER-NODE.LAB"},
+      {"", ""},
+  };
+  for (const auto& [text, host] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(config.resolveHostName(text), host);
+  }
 }
 
 TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReportedAndSkipped) {
   const std::string unreadable =
       assignmentFile() + ": Failed to read Fake Sensor assignment file or parse xml content\n";
+  // The standard error stream's line adds why.
+  const auto because = [&](const std::string& reason) {
+    return unreadable.substr(0, unreadable.size() - 1) + ": " + reason + "\n";
+  };
   const std::string noRoot = "Failed to find Experiment node in xml file\n";
   const struct {
     const char* name;
@@ -249,8 +288,16 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
   } cases[] = {
       {"missing", [] {}, 30011998, unreadable, ""},
       {"directory", [this] { std::filesystem::create_directories(assignmentFile()); }, 30011998,
-       unreadable, unreadable},
+       unreadable, because("Is a directory")},
       // The entries before the fault are neither reported nor taken.
+      // The standard error stream names the first fault: the rest of the file fails after it.
+      {"unquoted attribute",
+       [this] {
+         writeAssignments(
+             "<ExperimentConfig>\n<SensorAssignments>\n<SensorAssignment sensorId=A>\n"
+             "</SensorAssignment>\n</SensorAssignments>\n</ExperimentConfig>\n");
+       },
+       30011998, unreadable, because("line 3: AttValue: \" or ' expected")},
       {"not XML",
        [this] {
          writeAssignments(
@@ -258,8 +305,9 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
              "federateId='1'/><SensorAssignment sensorId='A' federateId='1'/>"
              "</SensorAssignments><Federates><Federate federateId='1' hostId='render'/>");
        },
-       30011998, unreadable, unreadable},
-      {"empty", [this] { writeAssignments(""); }, 30011998, unreadable, unreadable},
+       30011998, unreadable, because("line 1: Premature end of data in tag Federates line 1")},
+      {"empty", [this] { writeAssignments(""); }, 30011998, unreadable,
+       because("line 1: Document is empty")},
       {"root in lower case",
        [this] {
          writeAssignments(
@@ -273,7 +321,7 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
          std::filesystem::create_directories(directory.path() + "/FakeConfig");
          ASSERT_EQ(::mkfifo(assignmentFile().c_str(), 0600), 0);
        },
-       30011998, unreadable, unreadable},
+       30011998, unreadable, because("not a regular file")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -295,7 +343,7 @@ TEST_F(SensorPluginConfigTest, AssignmentFileUnreadableOrWithAnotherRootIsReport
   EXPECT_THAT(createModules(&errors),
               ElementsAre("FakeFederate FakeFederate_0 @" + config.getOwnHostName() +
                           " type 0 fed 0 gpu -1 ocl 0 [0:A 1:B 2:C]"));
-  EXPECT_EQ(errors, unreadable);  // the pipe of the last case
+  EXPECT_EQ(errors, because("not a regular file"));  // the pipe of the last case
 }
 
 TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederates) {
@@ -359,13 +407,17 @@ TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederat
        {"1 @render type 0 fed 1 gpu - ocl - [0:A]", "0 @$own type 0 fed 0 gpu - ocl - [1:B 2:C]"},
        "",
        false},
-      {"LocalHost is the own host, its name in capitals another host",
+      {"LocalHost is the own host, the machine's name as given or in capitals other hosts",
        "<SensorAssignments><SensorAssignment sensorId='A' federateId='1'/>"
-       "<SensorAssignment sensorId='B' federateId='2'/></SensorAssignments>"
+       "<SensorAssignment sensorId='B' federateId='2'/>"
+       "<SensorAssignment sensorId='C' federateId='3'/></SensorAssignments>"
        "<Federates><Federate federateId='1' hostId='LocalHost'/>"
-       "<Federate federateId='2' hostId='$OWN'/></Federates>",
-       abc,
-       {"1 @$own type 0 fed 1 gpu -1 ocl 0 [0:A 2:C]", "2 @$OWN type 0 fed 2 gpu -1 ocl 0 [1:B]"},
+       "<Federate federateId='2' hostId='RENDER-NODE.LAB'/>"
+       "<Federate federateId='3' hostId='Render-Node.LAB'/></Federates>",
+       {"A", "B", "C", "D"},
+       {"1 @$own type 0 fed 1 gpu -1 ocl 0 [0:A 3:D]",
+        "2 @RENDER-NODE.LAB type 0 fed 2 gpu -1 ocl 0 [1:B]",
+        "3 @Render-Node.LAB type 0 fed 3 gpu -1 ocl 0 [2:C]"},
        ""},
       {"a federate id given twice: both federates get its sensors",
        "<SensorAssignments><SensorAssignment sensorId='A' federateId='1'/></SensorAssignments>"
@@ -408,10 +460,18 @@ TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederat
       {"federates without id or host are skipped",
        "<SensorAssignments><SensorAssignment sensorId='A' federateId='1'/>"
        "<SensorAssignment sensorId='B' federateId='2'/></SensorAssignments>"
-       "<Federates><Federate federateId='-1' hostId='render'/><Federate hostId='render'/>"
+       "<Federates><Federate federateId='-1' hostId='localhost'/><Federate hostId='localhost'/>"
+       "<Federate federateId='-1' hostId='render'/><Federate hostId='render'/>"
        "<Federate federateId='1' hostId=''/><Federate federateId='2'/></Federates>",
        abc,
        {"0 @$own type 0 fed 0 gpu -1 ocl 0 [0:A 1:B 2:C]"},
+       ""},
+      {"a negative federate id on the own host takes nothing; the next federate there does",
+       "<SensorAssignments><SensorAssignment sensorId='A' federateId='-2'/></SensorAssignments>"
+       "<Federates><Federate federateId='-2' hostId='localhost'/>"
+       "<Federate federateId='6' hostId='localhost'/></Federates>",
+       abc,
+       {"6 @$own type 0 fed 6 gpu -1 ocl 0 [0:A 1:B 2:C]"},
        ""},
       {"the lists in either order; only their own entries count",
        "<Federates><Federate federateId='1' hostId='render'/></Federates>"
@@ -446,28 +506,22 @@ TEST_F(SensorPluginConfigTest, AssignmentFileSplitsTheSensorsOverHostsAndFederat
         "5 @beta type 0 fed 5 gpu -1 ocl 0 [4:E]"},
        ""},
   };
-  const std::string own = config.getOwnHostName();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (std::string(c.name).find("capitals") != std::string::npos && upperCased(own) == own) {
-      continue;  // a machine name without letters has no capital form
-    }
     FakeConfig fresh;
     fresh.setConfigValue("ExperimentPath", directory.path());
     fresh.names = c.sensors;
     fresh.gpu = c.gpu;
     std::filesystem::remove_all(directory.path() + "/FakeConfig");
-    if (c.file) {
-      writeAssignments("<?xml version='1.0'?><ExperimentConfig>" +
-                       replaced(*c.file, "$OWN", upperCased(own)) + "</ExperimentConfig>");
-    }
+    if (c.file)
+      writeAssignments("<?xml version='1.0'?><ExperimentConfig>" + *c.file + "</ExperimentConfig>");
     testing::internal::CaptureStderr();
     EXPECT_EQ(fresh.createModules().getCode(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
 
     std::vector<std::string> expected;
     for (const std::string& line : c.modules) {
-      expected.push_back(kPrefix + replaced(replaced(line, "$OWN", upperCased(own)), "$own", own));
+      expected.push_back(kPrefix + replaced(line, "$own", kOwnHost));
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const auto& a, const auto& b) { return hostOf(a) < hostOf(b); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "velorin/ScannerSensorTA.h"
 
 namespace test_support {
@@ -45,20 +47,25 @@ inline VELORIN_SCANNERSENSOR_TA makeFullTARecord() {
   return r;
 }
 
-// `r` with every flag 0 and the values kept.
-inline VELORIN_SCANNERSENSOR_TA withFlagsCleared(VELORIN_SCANNERSENSOR_TA r) {
-  r.LocationXDefined = r.LocationYDefined = r.LocationZDefined = 0;
-  r.OrientationRollDefined = r.OrientationPitchDefined = r.OrientationYawDefined = 0;
-  r.RangeDefined = 0;
-  r.NoiseAzimuthIlluminationDefined = r.NoiseAziIlluTypeDefined = 0;
-  r.NoiseElevationIlluminationDefined = r.NoiseElevIlluTypeDefined = 0;
-  r.NoiseAzimuthReflectionDefined = r.NoiseAziReflectTypeDefined = 0;
-  r.NoiseElevationReflectionDefined = r.NoiseElevReflectTypeDefined = 0;
-  r.NoiseRangeDefined = r.NoiseRangeTypeDefined = 0;
-  r.DriftAzimuthGaussianSigmaDefined = r.DriftAzimuthUnidirectionalRateDefined = 0;
-  r.DriftElevationGaussianSigmaDefined = r.DriftElevationUnidirectionalRateDefined = 0;
-  r.DriftRangeGaussianSigmaDefined = r.DriftRangeUnidirectionalRateDefined = 0;
+// `r` with every flag set to `flag` and the values kept.
+inline VELORIN_SCANNERSENSOR_TA withFlags(VELORIN_SCANNERSENSOR_TA r, std::uint8_t flag) {
+  r.LocationXDefined = r.LocationYDefined = r.LocationZDefined = flag;
+  r.OrientationRollDefined = r.OrientationPitchDefined = r.OrientationYawDefined = flag;
+  r.RangeDefined = flag;
+  r.NoiseAzimuthIlluminationDefined = r.NoiseAziIlluTypeDefined = flag;
+  r.NoiseElevationIlluminationDefined = r.NoiseElevIlluTypeDefined = flag;
+  r.NoiseAzimuthReflectionDefined = r.NoiseAziReflectTypeDefined = flag;
+  r.NoiseElevationReflectionDefined = r.NoiseElevReflectTypeDefined = flag;
+  r.NoiseRangeDefined = r.NoiseRangeTypeDefined = flag;
+  r.DriftAzimuthGaussianSigmaDefined = r.DriftAzimuthUnidirectionalRateDefined = flag;
+  r.DriftElevationGaussianSigmaDefined = r.DriftElevationUnidirectionalRateDefined = flag;
+  r.DriftRangeGaussianSigmaDefined = r.DriftRangeUnidirectionalRateDefined = flag;
   return r;
+}
+
+// `r` with every flag 0 and the values kept.
+inline VELORIN_SCANNERSENSOR_TA withFlagsCleared(const VELORIN_SCANNERSENSOR_TA& r) {
+  return withFlags(r, 0);
 }
 
 }  // namespace test_support

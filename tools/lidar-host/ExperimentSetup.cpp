@@ -6,6 +6,7 @@
 
 #include "PluginExports.h"
 #include "host/ObjectFunctions.h"
+#include "ovix/ErrorCodes.h"
 #include "ovix/Experiment.h"
 #include "ovix/IExperimentValidator.h"
 #include "ovix/KORWorldModelImporter.h"
@@ -141,8 +142,16 @@ void ExperimentSetup::describeSensors(const PluginExports& exports) {
     require("velorin_lidar_get_max_detectable_objects",
             exports.velorin_lidar_get_max_detectable_objects(sensor.handle,
                                                              &sensor.maxDetectableObjects));
-    require("velorin_lidar_get_output_size",
-            exports.velorin_lidar_get_output_size(sensor.handle, &sensor.records));
+    const int sized = exports.velorin_lidar_get_output_size(sensor.handle, &sensor.records);
+    if (sized != 0) {
+      // Listed all the same, so that the experiment can still be seen; a run refuses it.
+      sensor.records = 0;
+      sensor.recordsProblem = ovix::lastErrorMessage();
+      if (sensor.recordsProblem.empty()) {
+        sensor.recordsProblem =
+            PluginExports::describeFailure("velorin_lidar_get_output_size", sized);
+      }
+    }
     for (const pb::LidarSensor& lidar : lidarModel_->sensor()) {
       if (lidar.scannersensor().sensorbase().uniqueid() == sensor.uniqueId) {
         sensor.worldObjectId = lidar.scannersensor().sensorbase().worldobjectid();
@@ -162,6 +171,8 @@ void ExperimentSetup::describeModules() {
                     0,
                     -1,
                     false,
+                    false,
+                    false,
                     {}};
     pb::SensorAssignment assignment;
     if (module->getEncodedData().getKind() != zel::EncodedData::kKindProtobuf ||
@@ -170,8 +181,12 @@ void ExperimentSetup::describeModules() {
     }
     info.federateId = assignment.federateid();
     info.gpuId = assignment.gpuid();
+    info.gpuIdSet = assignment.has_gpuid();
     info.openCL = assignment.enableopencl();
-    for (const auto& sensor : assignment.sensor()) info.sensors.push_back(sensor.name());
+    info.openCLSet = assignment.has_enableopencl();
+    for (const auto& sensor : assignment.sensor()) {
+      info.sensors.push_back({sensor.index(), sensor.name()});
+    }
     modules_.push_back(std::move(info));
   }
 }

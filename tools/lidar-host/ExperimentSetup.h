@@ -30,18 +30,27 @@ struct LidarSensorInfo {
   std::int32_t horizontalBeams;
   std::int32_t verticalBeams;
   std::int32_t maxDetectableObjects;
-  std::int32_t records;  // detection records per step
+  std::int32_t records;  // detection records per step; 0 when unknown
+  // Why the plug-in cannot give the record count (a lidar whose scan cell size cannot be
+  // determined); empty when it can. Such a lidar is listed but cannot run.
+  std::string recordsProblem;
 };
 
 // An execution module the plug-in built, with its decoded sensor assignment.
 struct ModuleInfo {
+  struct Sensor {
+    std::int32_t index;  // in the lidar model's sensor list
+    std::string name;
+  };
   std::string module;
   std::string instance;
   std::string host;
   std::int32_t federateId;
   std::int32_t gpuId;  // -1: the default GPU
+  bool gpuIdSet;       // whether the assignment gives the GPU, or gpuId is the default
   bool openCL;
-  std::vector<std::string> sensors;
+  bool openCLSet;
+  std::vector<Sensor> sensors;
 };
 
 // An experiment configured as the platform configures a run, and held for editing:

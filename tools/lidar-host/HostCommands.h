@@ -27,10 +27,14 @@ struct RunOptions {
 };
 
 // The commands of lidar-host. Each prints to `out`, progress and warnings to `err`, returns its
-// exit status, and throws std::runtime_error (exit status kExitError) naming what failed.
+// exit status, and throws std::runtime_error (exit status kExitError) naming what failed, a
+// write to `out` that failed included. A file or folder a command writes is written beside its
+// destination and put in place only when the command succeeds (StagedOutput).
 
 // Configures, builds and steps the run, prints the tables and each step's detection records,
-// then records or compares the test data.
+// then records or compares the test data. Every input is read and checked and every unit
+// started before the first line of output. A recording replaces its folder as a whole, which
+// must not hold anything but test-data files.
 int runCommand(const PluginExports& exports, const RunOptions& options, std::FILE* out,
                std::FILE* err);
 // The sensor and module tables alone.

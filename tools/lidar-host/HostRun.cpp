@@ -69,6 +69,13 @@ void HostRun::readStep(ResultsFile* results, std::size_t index, ResultsFile::Ste
 HostRun::HostRun(const PluginExports& exports, const ExperimentSetup& setup,
                  const TestAutomationFile* testAutomation, TestDataFolder testData)
     : testAutomation_(testAutomation), testData_(std::move(testData)) {
+  for (const LidarSensorInfo& sensor : setup.getSensors()) {
+    if (!sensor.recordsProblem.empty()) {
+      throw std::runtime_error(
+          "the lidar sensor " + sensor.name + " (" + std::to_string(sensor.uniqueId) +
+          ") cannot run: its record count is unknown: " + sensor.recordsProblem);
+    }
+  }
   if (testData_.mode == TestDataFolder::Mode::kRecord) {
     std::filesystem::create_directories(testData_.path);
   } else if (testData_.mode == TestDataFolder::Mode::kCompare &&
@@ -151,6 +158,10 @@ host::TestData HostRun::testDataFor(const std::string& unitName) {
   }
   files_.push_back(file);
   const std::string path = (std::filesystem::path(testData_.path) / file).string();
+  if (testData_.mode == TestDataFolder::Mode::kCompare && !std::filesystem::exists(path)) {
+    throw std::runtime_error("the test-data folder '" + testData_.path +
+                             "' holds no test data of the unit " + unitName + " (" + file + ")");
+  }
   return {testData_.mode == TestDataFolder::Mode::kRecord ? host::TestData::Mode::kRecord
                                                           : host::TestData::Mode::kCompare,
           path};

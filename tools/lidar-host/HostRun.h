@@ -55,8 +55,9 @@ struct UnitMismatch {
 // step then holds what they replaced there.
 class HostRun {
  public:
-  // Creates and attaches the units. Throws std::runtime_error naming what failed: an export and
-  // its code, an input of a sensor the experiment lacks, a unit name that two units share.
+  // Creates and attaches the units. Throws std::runtime_error naming what failed: a lidar whose
+  // record count is unknown, an export and its code, an input of a sensor the experiment lacks,
+  // a unit name that two units share, a compare folder that is missing or lacks a unit's file.
   // `testAutomation` (may be null) must outlive the run.
   HostRun(const PluginExports& exports, const ExperimentSetup& setup,
           const TestAutomationFile* testAutomation, TestDataFolder testData);

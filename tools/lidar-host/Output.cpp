@@ -1,12 +1,15 @@
 #include "Output.h"
 
-#include <google/protobuf/util/json_util.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "TestAutomationFile.h"
 #include "lidarhost.pb.h"
@@ -94,10 +97,165 @@ void fillDetection(const VELORIN_SCANNERSENSOR_MESSAGE& record, schema::Detectio
   row->set_dopplervelocityrotationz(record.DopplerVelocityRotationZ);
 }
 
+// The JSON form of the output lines (see lidarhost.proto's OutputLine), written here rather
+// than by protobuf's printer, which quotes 64-bit integers, writes NaN as a string and prints
+// a map in an order that changes from run to run.
+void appendJsonString(const std::string& text, std::string* json) {
+  json->push_back('"');
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json->push_back('\\');
+      json->push_back(c);
+    } else if (byte < 0x20) {
+      static const char* const kHex = "0123456789abcdef";
+      json->append("\\u00");
+      json->push_back(kHex[byte >> 4]);
+      json->push_back(kHex[byte & 15]);
+    } else {
+      json->push_back(c);
+    }
+  }
+  json->push_back('"');
+}
+
+template <typename Number>
+void appendJsonNumber(Number value, std::string* json) {
+  if constexpr (std::is_floating_point_v<Number>) {
+    if (!std::isfinite(value)) {
+      json->append("null");
+      return;
+    }
+  }
+  char text[32];
+  json->append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+void appendJsonMessage(const google::protobuf::Message& message, std::string* json);
+
+// The value of a singular field (`index` -1), or one element of a repeated one, by the
+// reflection's getter of that type.
+template <typename Value>
+Value fieldValue(
+    const google::protobuf::Message& message, const google::protobuf::FieldDescriptor* field,
+    int index,
+    Value (google::protobuf::Reflection::*one)(const google::protobuf::Message&,
+                                               const google::protobuf::FieldDescriptor*) const,
+    Value (google::protobuf::Reflection::*repeated)(const google::protobuf::Message&,
+                                                    const google::protobuf::FieldDescriptor*, int)
+        const) {
+  const google::protobuf::Reflection& r = *message.GetReflection();
+  return index < 0 ? (r.*one)(message, field) : (r.*repeated)(message, field, index);
+}
+
+void appendJsonValue(const google::protobuf::Message& message,
+                     const google::protobuf::FieldDescriptor* field, int index, std::string* json) {
+  using google::protobuf::FieldDescriptor;
+  using google::protobuf::Reflection;
+  const auto& m = message;
+  switch (field->cpp_type()) {
+    case FieldDescriptor::CPPTYPE_INT32:
+      return appendJsonNumber(
+          fieldValue(m, field, index, &Reflection::GetInt32, &Reflection::GetRepeatedInt32), json);
+    case FieldDescriptor::CPPTYPE_INT64:
+      return appendJsonNumber(
+          fieldValue(m, field, index, &Reflection::GetInt64, &Reflection::GetRepeatedInt64), json);
+    case FieldDescriptor::CPPTYPE_UINT32:
+      return appendJsonNumber(
+          fieldValue(m, field, index, &Reflection::GetUInt32, &Reflection::GetRepeatedUInt32),
+          json);
+    case FieldDescriptor::CPPTYPE_UINT64:
+      return appendJsonNumber(
+          fieldValue(m, field, index, &Reflection::GetUInt64, &Reflection::GetRepeatedUInt64),
+          json);
+    case FieldDescriptor::CPPTYPE_DOUBLE:
+      return appendJsonNumber(
+          fieldValue(m, field, index, &Reflection::GetDouble, &Reflection::GetRepeatedDouble),
+          json);
+    case FieldDescriptor::CPPTYPE_FLOAT:
+      return appendJsonNumber(
+          fieldValue(m, field, index, &Reflection::GetFloat, &Reflection::GetRepeatedFloat), json);
+    case FieldDescriptor::CPPTYPE_BOOL:
+      json->append(fieldValue(m, field, index, &Reflection::GetBool, &Reflection::GetRepeatedBool)
+                       ? "true"
+                       : "false");
+      return;
+    case FieldDescriptor::CPPTYPE_ENUM:
+      return appendJsonString(
+          fieldValue(m, field, index, &Reflection::GetEnum, &Reflection::GetRepeatedEnum)->name(),
+          json);
+    case FieldDescriptor::CPPTYPE_STRING:
+      return appendJsonString(
+          fieldValue(m, field, index, &Reflection::GetString, &Reflection::GetRepeatedString),
+          json);
+    case FieldDescriptor::CPPTYPE_MESSAGE:
+      return appendJsonMessage(index < 0 ? m.GetReflection()->GetMessage(m, field)
+                                         : m.GetReflection()->GetRepeatedMessage(m, field, index),
+                               json);
+  }
+}
+
+// A map with string keys, as an object with its keys in ascending order.
+void appendJsonMap(const google::protobuf::Message& message,
+                   const google::protobuf::FieldDescriptor* field, std::string* json) {
+  const google::protobuf::Reflection& r = *message.GetReflection();
+  const google::protobuf::FieldDescriptor* key = field->message_type()->map_key();
+  const google::protobuf::FieldDescriptor* value = field->message_type()->map_value();
+  if (key->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_STRING) {
+    throw std::logic_error("the output's map " + field->name() + " has no string keys");
+  }
+  std::vector<std::pair<std::string, const google::protobuf::Message*>> entries;
+  for (int i = 0; i < r.FieldSize(message, field); ++i) {
+    const google::protobuf::Message& entry = r.GetRepeatedMessage(message, field, i);
+    entries.emplace_back(entry.GetReflection()->GetString(entry, key), &entry);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  json->push_back('{');
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) json->push_back(',');
+    appendJsonString(entries[i].first, json);
+    json->push_back(':');
+    appendJsonValue(*entries[i].second, value, -1, json);
+  }
+  json->push_back('}');
+}
+
+// Every field in declaration order, null when unset; of a oneof only the member that is set.
+void appendJsonMessage(const google::protobuf::Message& message, std::string* json) {
+  const google::protobuf::Descriptor& descriptor = *message.GetDescriptor();
+  const google::protobuf::Reflection& r = *message.GetReflection();
+  json->push_back('{');
+  bool first = true;
+  for (int f = 0; f < descriptor.field_count(); ++f) {
+    const google::protobuf::FieldDescriptor* field = descriptor.field(f);
+    if (field->containing_oneof() != nullptr && !r.HasField(message, field)) continue;
+    if (!first) json->push_back(',');
+    first = false;
+    appendJsonString(field->name(), json);
+    json->push_back(':');
+    if (field->is_map()) {
+      appendJsonMap(message, field, json);
+    } else if (field->is_repeated()) {
+      json->push_back('[');
+      for (int i = 0; i < r.FieldSize(message, field); ++i) {
+        if (i > 0) json->push_back(',');
+        appendJsonValue(message, field, i, json);
+      }
+      json->push_back(']');
+    } else if (!r.HasField(message, field)) {
+      json->append("null");
+    } else {
+      appendJsonValue(message, field, -1, json);
+    }
+  }
+  json->push_back('}');
+}
+
 }  // namespace
 
-Output::Output(std::FILE* out, bool json, bool verbose)
-    : out_(out), json_(json), verbose_(verbose) {}
+Output::Output(std::FILE* out, bool json, bool verbose, std::string destination)
+    : out_(out), json_(json), verbose_(verbose), destination_(std::move(destination)) {}
 
 std::string Output::number(double value) {
   char text[32];
@@ -106,14 +264,32 @@ std::string Output::number(double value) {
 }
 
 void Output::line(const google::protobuf::Message& message) {
-  google::protobuf::util::JsonPrintOptions options;
-  options.preserve_proto_field_names = true;
-  options.always_print_primitive_fields = true;
   std::string text;
-  if (!google::protobuf::util::MessageToJsonString(message, &text, options).ok()) {
-    throw std::runtime_error("a line of output cannot be written as JSON");
+  appendJsonMessage(message, &text);
+  text.push_back('\n');
+  std::fwrite(text.data(), 1, text.size(), out_);
+}
+
+void Output::check(bool flush) const { check(out_, destination_, flush); }
+
+void Output::writeTable() {
+  // A table's text goes out in pieces larger than the stream's buffer, so a failed write
+  // leaves nothing there for check() to retry: the reason is taken now.
+  if (!table_.writeTo(out_)) {
+    const int reason = errno;
+    throw std::runtime_error("cannot write " + destination_ + ": " + std::strerror(reason));
   }
-  std::fprintf(out_, "%s\n", text.c_str());
+}
+
+void Output::check(std::FILE* out, const std::string& destination, bool flush) {
+  if (!flush && !std::ferror(out)) return;
+  // After a failed write the buffer still holds what it could not write: flushing writes it
+  // again, which tells why.
+  errno = 0;
+  if (std::fflush(out) == 0 && !std::ferror(out)) return;
+  const int reason = errno;
+  throw std::runtime_error("cannot write " + destination +
+                           (reason != 0 ? ": " + std::string(std::strerror(reason)) : ""));
 }
 
 void Output::sensors(const std::vector<LidarSensorInfo>& sensors) {
@@ -129,7 +305,11 @@ void Output::sensors(const std::vector<LidarSensorInfo>& sensors) {
       row.set_horizontalbeams(sensor.horizontalBeams);
       row.set_verticalbeams(sensor.verticalBeams);
       row.set_maxdetectableobjects(sensor.maxDetectableObjects);
-      row.set_records(sensor.records);
+      if (sensor.recordsProblem.empty()) {
+        row.set_records(sensor.records);
+      } else {
+        row.set_recordsproblem(sensor.recordsProblem);
+      }
       line(output);
     }
     return;
@@ -149,9 +329,11 @@ void Output::sensors(const std::vector<LidarSensorInfo>& sensors) {
     const LidarSensorInfo& sensor = sensors[i];
     const std::string beams =
         std::to_string(sensor.horizontalBeams) + "x" + std::to_string(sensor.verticalBeams);
-    std::fprintf(out_, "  %6d  %-*s  %-*s  %8.2f  %9s  %11d  %7d\n", sensor.uniqueId, nameWidth,
+    const std::string records = sensor.recordsProblem.empty() ? std::to_string(sensor.records)
+                                                              : "unknown: " + sensor.recordsProblem;
+    std::fprintf(out_, "  %6d  %-*s  %-*s  %8.2f  %9s  %11d  %7s\n", sensor.uniqueId, nameWidth,
                  names[i].c_str(), objectWidth, objects[i].c_str(), sensor.range, beams.c_str(),
-                 sensor.maxDetectableObjects, sensor.records);
+                 sensor.maxDetectableObjects, records.c_str());
   }
 }
 
@@ -165,8 +347,14 @@ void Output::modules(const std::vector<ModuleInfo>& modules) {
       row.set_host(module.host);
       row.set_federateid(module.federateId);
       row.set_gpuid(module.gpuId);
+      row.set_gpuidset(module.gpuIdSet);
       row.set_opencl(module.openCL);
-      for (const std::string& sensor : module.sensors) row.add_sensor(sensor);
+      row.set_openclset(module.openCLSet);
+      for (const ModuleInfo::Sensor& sensor : module.sensors) {
+        schema::ModuleSensor& added = *row.add_sensors();
+        added.set_index(sensor.index);
+        added.set_name(sensor.name);
+      }
       line(output);
     }
     return;
@@ -184,8 +372,8 @@ void Output::modules(const std::vector<ModuleInfo>& modules) {
                instanceWidth, "instance", hostWidth, "host", "GPU", "OpenCL", "sensors");
   for (const ModuleInfo& module : modules) {
     std::string sensors;
-    for (const std::string& sensor : module.sensors)
-      sensors += (sensors.empty() ? "" : " ") + sensor;
+    for (const ModuleInfo::Sensor& sensor : module.sensors)
+      sensors += (sensors.empty() ? "" : " ") + sensor.name;
     const std::string gpu = module.gpuId < 0 ? "default" : std::to_string(module.gpuId);
     std::fprintf(out_, "  %-*s  %-*s  %-*s  %7s  %6s  %s\n", nameWidth, module.module.c_str(),
                  instanceWidth, module.instance.c_str(), hostWidth, module.host.c_str(),
@@ -245,10 +433,10 @@ std::size_t Output::detections(const HostRun& run, std::size_t index) {
       } else {
         tableRecord(i, record);
       }
-      if (table_.size() >= kTableFlushBytes) table_.writeTo(out_);
+      if (table_.size() >= kTableFlushBytes) writeTable();
     }
   }
-  table_.writeTo(out_);
+  writeTable();
   return total;
 }
 
@@ -343,7 +531,7 @@ void Output::testAutomation(const HostRun& run, std::size_t index,
     table_.append(noiseTypeText(rangeNoise));
     table_.append("\n");
   }
-  table_.writeTo(out_);
+  writeTable();
 }
 
 void Output::mismatches(const std::vector<UnitMismatch>& mismatches) {
@@ -355,8 +543,9 @@ void Output::mismatches(const std::vector<UnitMismatch>& mismatches) {
       row.set_unit(found.unit);
       row.set_kind(kindText(found));
       if (!found.unitNotRun) {
+        // What does not apply is NaN in the report, and null in the line.
         row.set_step(mismatch.timeStamp);
-        row.set_field(mismatch.name);
+        if (!mismatch.name.empty()) row.set_field(mismatch.name);
         row.set_recorded(mismatch.recorded);
         row.set_actual(mismatch.actual);
         row.set_relativetolerancepercent(mismatch.relativeTolerancePercent);
@@ -378,7 +567,7 @@ void Output::mismatches(const std::vector<UnitMismatch>& mismatches) {
       text += ", recorded " + number(mismatch.recorded) + ", actual " + number(mismatch.actual);
     }
     if (mismatch.kind == replay::CompareTestReport::Kind::kValueDiffers) {
-      text += ", tolerance " + number(mismatch.relativeTolerancePercent) + " % or " +
+      text += ", tolerance " + number(mismatch.relativeTolerancePercent) + " % and " +
               number(mismatch.absoluteTolerance);
     }
     std::fprintf(out_, "%s\n", text.c_str());

@@ -114,7 +114,7 @@ ResultsFile::ResultsFile(const std::string& path) : path_(path), form_(formOf(pa
 
 ResultsFile::~ResultsFile() {
   binary_.reset();
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool ResultsFile::next(Step* step) { return read(step, true); }
@@ -138,12 +138,19 @@ bool ResultsFile::readText(Step* step, bool encode) {
 }
 
 bool ResultsFile::readBinary(Step* step, bool encode) {
-  if (!binary_) binary_ = std::make_unique<google::protobuf::io::FileInputStream>(fd_);
+  if (!binary_ && fd_ >= 0) {
+    auto file = std::make_unique<google::protobuf::io::FileInputStream>(fd_);
+    file_ = file.get();
+    binary_ = std::move(file);
+  } else if (!binary_) {
+    binary_ = std::make_unique<google::protobuf::io::ArrayInputStream>(
+        copyBytes_.data(), static_cast<int>(copyBytes_.size()));
+  }
   const BinaryPlaces places(path_, index_, copied_ ? nullptr : &offset_);
   // A stream per step, so that no limit on a stream's total bytes caps the file's length.
   CodedInputStream input(binary_.get());
   const std::uint32_t tag = input.ReadTag();
-  if (binary_->GetErrno() != 0) throw failure(path_, binary_->GetErrno());
+  if (file_ && file_->GetErrno() != 0) throw failure(path_, file_->GetErrno());
   if (tag == 0 && input.ConsumedEntireMessage()) return false;
   if (tag != kStepTag) {
     throw std::runtime_error(places.step() + ": not a step of a binary results file (field " +
@@ -169,7 +176,7 @@ bool ResultsFile::readBinary(Step* step, bool encode) {
   const CodedInputStream::Limit limit = input.PushLimit(static_cast<int>(length));
   const bool parsed = binaryStep_.ParseFromCodedStream(&input) && input.ConsumedEntireMessage();
   input.PopLimit(limit);
-  if (binary_->GetErrno() != 0) throw failure(path_, binary_->GetErrno());
+  if (file_ && file_->GetErrno() != 0) throw failure(path_, file_->GetErrno());
   if (!parsed) {
     throw std::runtime_error(places.step() + ": the step does not parse as " +
                              binaryStep_.GetTypeName());
@@ -211,7 +218,8 @@ void ResultsFile::take(schema::ResultsStep& parsed, const Places& places, Step* 
 
 void ResultsFile::rewind() {
   binary_.reset();
-  if (::lseek(fd_, 0, SEEK_SET) < 0) throw failure(path_, errno);
+  file_ = nullptr;
+  if (fd_ >= 0 && ::lseek(fd_, 0, SEEK_SET) < 0) throw failure(path_, errno);
   if (text_) text_->rewind();
   index_ = 0;
   lastTime_ = 0;
@@ -239,15 +247,14 @@ std::vector<std::int64_t> ResultsFile::check(const std::set<std::int32_t>& uniqu
   }
   stepLimit_ = times.size();
   if (copy) {
-    const int fd = copy->release();
+    text_.reset();
     ::close(fd_);
-    fd_ = fd;
+    fd_ = copy->release(&copyBytes_);
     form_ = Form::kBinary;
     copied_ = true;
-    text_.reset();
     struct stat status {};
-    if (::fstat(fd_, &status) != 0) throw failure(path_, errno);
-    size_ = static_cast<std::uint64_t>(status.st_size);
+    if (fd_ >= 0 && ::fstat(fd_, &status) != 0) throw failure(path_, errno);
+    size_ = fd_ >= 0 ? static_cast<std::uint64_t>(status.st_size) : copyBytes_.size();
   }
   rewind();
   return times;

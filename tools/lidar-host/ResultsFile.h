@@ -15,7 +15,8 @@
 
 namespace google::protobuf::io {
 class FileInputStream;
-}
+class ZeroCopyInputStream;
+}  // namespace google::protobuf::io
 
 namespace lidarhost {
 
@@ -76,8 +77,8 @@ class ResultsFile {
   // Reads the first `count` steps (every step when 0), one at a time as a run takes them, and
   // checks that each result's sensor is one of `uniqueIds`; then rewinds. Returns the times of
   // the steps read, fewer than `count` when the file holds fewer. Throws as next() does and
-  // unknownSensor's error. A text file's steps are kept as they were checked in an unnamed
-  // temporary file in the binary form (ResultsFileWriter::unnamed), which later reads take
+  // unknownSensor's error. A text file's steps are kept as they were checked, in the binary
+  // form in memory or a temporary file (ResultsFileWriter::unnamed), which later reads take
   // them from: the text is parsed once, and the run gets what was checked. In either form the
   // file then ends after the steps checked.
   std::vector<std::int64_t> check(const std::set<std::int32_t>& uniqueIds, std::size_t count);
@@ -100,7 +101,7 @@ class ResultsFile {
 
   std::string path_;
   Form form_;
-  int fd_ = -1;
+  int fd_ = -1;             // -1 once a checked copy in memory stands for the file
   std::uint64_t size_ = 0;  // of the file when opened
   std::size_t index_ = 0;   // of the next step
   // The steps check() took, which later reads end after.
@@ -114,7 +115,9 @@ class ResultsFile {
   schema::ResultsFile piece_;
   int pieceNext_ = 0;
   // The binary form.
-  std::unique_ptr<google::protobuf::io::FileInputStream> binary_;
+  std::unique_ptr<google::protobuf::io::ZeroCopyInputStream> binary_;
+  google::protobuf::io::FileInputStream* file_ = nullptr;  // binary_ when it reads fd_
+  std::string copyBytes_;     // the checked copy of a text file, when it stayed in memory
   std::uint64_t offset_ = 0;  // of the next step
   bool copied_ = false;       // reading the checked copy of a text file
   schema::ResultsStep binaryStep_;

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <utility>
+
+#include "StagedOutput.h"
 
 namespace lidarhost {
 namespace {
@@ -19,6 +21,7 @@ namespace {
 using google::protobuf::io::CodedOutputStream;
 
 constexpr std::size_t kFlushBytes = 1 << 20;
+constexpr std::size_t kMemoryBytes = 16 << 20;      // what an unnamed file keeps in memory
 constexpr std::uint32_t kStepTag = (1 << 3) | 2;    // ResultsFile.step
 constexpr std::uint32_t kTimeTag = (1 << 3) | 0;    // ResultsStep.time
 constexpr std::uint32_t kResultTag = (2 << 3) | 2;  // ResultsStep.result
@@ -32,18 +35,11 @@ void appendVarint(std::string* to, std::uint64_t value) {
 }  // namespace
 
 ResultsFileWriter::ResultsFileWriter(const std::string& path)
-    : path_(path), form_(ResultsFile::formOf(path)) {
-  const std::filesystem::path destination(path);
-  for (int attempt = 0; fd_ < 0; ++attempt) {
-    partPath_ = (destination.parent_path() /
-                 ("." + destination.filename().string() + "." + std::to_string(::getpid()) + "." +
-                  std::to_string(attempt) + ".part"))
-                    .string();
-    fd_ = ::open(partPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-      throw std::runtime_error(path + ": " + std::strerror(errno));
-    }
-  }
+    : path_(path),
+      form_(ResultsFile::formOf(path)),
+      staged_(std::make_unique<StagedOutput>(path, StagedOutput::Kind::kFile)) {
+  fd_ = ::open(staged_->getPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd_ < 0) fail(errno);
 }
 
 ResultsFileWriter::ResultsFileWriter(int fd, std::string description)
@@ -51,17 +47,12 @@ ResultsFileWriter::ResultsFileWriter(int fd, std::string description)
 
 std::unique_ptr<ResultsFileWriter> ResultsFileWriter::unnamed() {
   const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  std::string name = (folder / "lidar-host-results-XXXXXX").string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw std::runtime_error(folder.string() + ": " + std::strerror(errno));
-  ::unlink(name.c_str());
   return std::unique_ptr<ResultsFileWriter>(
-      new ResultsFileWriter(fd, "a temporary copy of the results in " + folder.string()));
+      new ResultsFileWriter(-1, "a temporary copy of the results in " + folder.string()));
 }
 
 ResultsFileWriter::~ResultsFileWriter() {
   if (fd_ >= 0) ::close(fd_);
-  if (!partPath_.empty()) ::unlink(partPath_.c_str());
 }
 
 void ResultsFileWriter::fail(int error) const {
@@ -99,10 +90,18 @@ void ResultsFileWriter::write(const ResultsFile::Step& step) {
     buffer_ += "}\n";
   }
   ++steps_;
-  if (buffer_.size() >= kFlushBytes) flush();
+  if (buffer_.size() >= (fd_ < 0 && !staged_ ? kMemoryBytes : kFlushBytes)) flush();
 }
 
 void ResultsFileWriter::flush() {
+  if (fd_ < 0) {
+    // An unnamed file gets its file only when it outgrows memory.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    std::string name = (folder / "lidar-host-results-XXXXXX").string();
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0) fail(errno);
+    ::unlink(name.c_str());
+  }
   std::size_t done = 0;
   while (done < buffer_.size()) {
     const ssize_t count = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -113,7 +112,12 @@ void ResultsFileWriter::flush() {
   buffer_.clear();
 }
 
-int ResultsFileWriter::release() {
+int ResultsFileWriter::release(std::string* bytes) {
+  if (fd_ < 0) {
+    *bytes = std::move(buffer_);
+    buffer_.clear();
+    return -1;
+  }
   flush();
   if (::lseek(fd_, 0, SEEK_SET) < 0) fail(errno);
   const int fd = fd_;
@@ -126,8 +130,7 @@ void ResultsFileWriter::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) fail(errno);
-  if (std::rename(partPath_.c_str(), path_.c_str()) != 0) fail(errno);
-  partPath_.clear();
+  staged_->commit();
 }
 
 }  // namespace lidarhost

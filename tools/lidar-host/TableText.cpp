@@ -183,9 +183,10 @@ void TableText::appendSignedWhole(std::int64_t value, int width) {
 
 void TableText::appendShortest(double value) { commit(shortest(begin(32 + kSlack), value)); }
 
-void TableText::writeTo(std::FILE* out) {
-  if (size_ > 0) std::fwrite(buffer_.data(), 1, size_, out);
+bool TableText::writeTo(std::FILE* out) {
+  const std::size_t size = size_;
   size_ = 0;
+  return size == 0 || std::fwrite(buffer_.data(), 1, size, out) == size;
 }
 
 }  // namespace lidarhost

@@ -60,8 +60,8 @@ class TableText {
 
   std::string_view view() const { return {buffer_.data(), size_}; }
   std::size_t size() const { return size_; }
-  // Writes the text to `out` and clears it.
-  void writeTo(std::FILE* out);
+  // Writes the text to `out` and clears it. False when the write failed, errno telling why.
+  bool writeTo(std::FILE* out);
 
  private:
   std::string buffer_;  // its size is the capacity in use; the text is its first size_ bytes

@@ -4,9 +4,13 @@
 // records, and record or compare the run's test data.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
+#include <system_error>
 
 #include "HostCommands.h"
 #include "PluginExports.h"
@@ -16,6 +20,13 @@ namespace {
 const char* const kTestDataHelp =
     ": a folder with one test-data file per unit, named after the unit (RoofLidar.txt; a "
     "test-automation unit's name adds _TA: RoofLidar_TA.txt)";
+
+// A whole number of 1 or more, in decimal digits alone.
+bool parseSteps(const std::string& text, std::size_t* steps) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, *steps);
+  return error == std::errc() && stop == end && *steps >= 1;
+}
 
 }  // namespace
 
@@ -42,11 +53,13 @@ int main(int argc, char** argv) {
                    "binary when its name ends in .binpb): each step's time and sensor results, "
                    "read step by step; without it sensors see nothing")
       ->type_name("FILE");
-  runCommand
-      ->add_option("--steps", run.steps,
-                   "run the first N steps (default: every step of the results file, 1 "
-                   "without one)")
-      ->check(CLI::PositiveNumber);
+  std::string steps;
+  CLI::Option* stepsOption =
+      runCommand
+          ->add_option("--steps", steps,
+                       "run the first N steps (default: every step of the results file, 1 "
+                       "without one)")
+          ->type_name("N");
   CLI::Option* recordOption =
       runCommand
           ->add_option("--record", record,
@@ -104,7 +117,35 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? lidarhost::kExitClean : lidarhost::kExitError;
+    if (app.get_subcommands().empty()) {
+      for (const std::string& word : app.remaining()) {
+        if (word.rfind('-', 0) == 0) continue;
+        std::fprintf(stderr,
+                     "lidar-host: error: unknown command '%s': the commands are run, sensors "
+                     "and bundle\nRun with --help for more information.\n",
+                     word.c_str());
+        return lidarhost::kExitError;
+      }
+      if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+        std::fprintf(stderr,
+                     "lidar-host: error: a command is required: run, sensors or bundle\nRun "
+                     "with --help for more information.\n");
+        return lidarhost::kExitError;
+      }
+    }
+    const int status = app.exit(error);
+    std::cout.flush();
+    if (!std::cout) {
+      std::fprintf(stderr, "lidar-host: error: cannot write the standard output\n");
+      return lidarhost::kExitError;
+    }
+    return status == 0 ? lidarhost::kExitClean : lidarhost::kExitError;
+  }
+  if (stepsOption->count() > 0 && !parseSteps(steps, &run.steps)) {
+    std::fprintf(stderr,
+                 "lidar-host: error: --steps must be a whole number of 1 or more, not '%s'\n",
+                 steps.c_str());
+    return lidarhost::kExitError;
   }
 
   try {

@@ -1,0 +1,94 @@
+#include "ovix/ElementIndex.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ovixio {
+
+using google::protobuf::FieldDescriptor;
+using google::protobuf::Message;
+using google::protobuf::Reflection;
+
+namespace {
+
+ElementIndex::Value number(std::uint64_t bits) { return ElementIndex::Value(bits); }
+ElementIndex::Value number(std::int64_t value) {
+  return ElementIndex::Value(static_cast<std::uint64_t>(value));
+}
+
+}  // namespace
+
+std::optional<ElementIndex::Value> ElementIndex::valueAt(const FieldPath& path,
+                                                         const Message& message) {
+  const Message* current = &message;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    const Reflection* reflection = current->GetReflection();
+    if (!reflection->HasField(*current, path[i])) return std::nullopt;
+    current = &reflection->GetMessage(*current, path[i]);
+  }
+  const FieldDescriptor* field = path.back();
+  const Reflection* reflection = current->GetReflection();
+  if (!reflection->HasField(*current, field)) return std::nullopt;
+  switch (field->cpp_type()) {
+    case FieldDescriptor::CPPTYPE_INT32:
+      return number(std::int64_t{reflection->GetInt32(*current, field)});
+    case FieldDescriptor::CPPTYPE_INT64:
+      return number(std::int64_t{reflection->GetInt64(*current, field)});
+    case FieldDescriptor::CPPTYPE_UINT32:
+      return number(std::uint64_t{reflection->GetUInt32(*current, field)});
+    case FieldDescriptor::CPPTYPE_UINT64:
+      return number(std::uint64_t{reflection->GetUInt64(*current, field)});
+    case FieldDescriptor::CPPTYPE_BOOL:
+      return number(std::uint64_t{reflection->GetBool(*current, field) ? 1u : 0u});
+    case FieldDescriptor::CPPTYPE_ENUM:
+      return number(std::int64_t{reflection->GetEnumValue(*current, field)});
+    case FieldDescriptor::CPPTYPE_STRING:
+      return Value(reflection->GetString(*current, field));
+    default:
+      return std::nullopt;  // not a field a path ends on
+  }
+}
+
+ElementIndex::ElementIndex(const Message& owner, const FieldDescriptor& list, FieldPath path)
+    : list_(&list), path_(std::move(path)) {
+  const Reflection* reflection = owner.GetReflection();
+  const int count = reflection->FieldSize(owner, list_);
+  values_.reserve(static_cast<std::size_t>(count));
+  for (int element = 0; element < count; ++element) {
+    values_.push_back(valueAt(path_, reflection->GetRepeatedMessage(owner, list_, element)));
+    insert(element);
+  }
+}
+
+int ElementIndex::first(const Value& value) const {
+  const auto found = elements_.find(value);
+  return found == elements_.end() ? -1 : found->second.front();
+}
+
+void ElementIndex::update(const Message& owner, int element) {
+  std::optional<Value> value =
+      valueAt(path_, owner.GetReflection()->GetRepeatedMessage(owner, list_, element));
+  std::optional<Value>& indexed = values_[static_cast<std::size_t>(element)];
+  if (value == indexed) return;
+  erase(element);
+  indexed = std::move(value);
+  insert(element);
+}
+
+void ElementIndex::insert(int element) {
+  const std::optional<Value>& value = values_[static_cast<std::size_t>(element)];
+  if (!value) return;
+  std::vector<int>& elements = elements_[*value];
+  elements.insert(std::lower_bound(elements.begin(), elements.end(), element), element);
+}
+
+void ElementIndex::erase(int element) {
+  const std::optional<Value>& value = values_[static_cast<std::size_t>(element)];
+  if (!value) return;
+  const auto found = elements_.find(*value);
+  std::vector<int>& elements = found->second;
+  elements.erase(std::lower_bound(elements.begin(), elements.end(), element));
+  if (elements.empty()) elements_.erase(found);
+}
+
+}  // namespace ovixio
