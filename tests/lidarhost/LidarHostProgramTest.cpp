@@ -440,9 +440,11 @@ TEST_F(LidarHostProgram, AResultsFileProblemIsReportedBeforeAnyOutput) {
 }
 
 TEST_F(LidarHostProgram, StepsReadsOnlyTheStepsItRuns) {
-  // A step past the second that does not parse is never read.
+  // A step past the second that does not parse is never read, nor are test-automation inputs
+  // of later steps (500 ms) checked against it.
   const std::string results = changedResults("time: 200", "time: 200 beamResult: 4");
-  const Outcome outcome = run({"run", kExperiment, "--results", results, "--steps", "2"});
+  const Outcome outcome =
+      run({"run", kExperiment, "--results", results, "--steps", "2", "--ta", kTestAutomation});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_THAT(outcome.out, HasSubstr("\nrun: 2 steps, 20 detection records\n"));
 }

@@ -6,9 +6,11 @@
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -336,6 +338,37 @@ TEST(ResultsFileWriter, LeavesTheDestinationAsItWasUntilCommitted) {
                           std::filesystem::directory_iterator()),
             1)
       << "nothing left beside it";
+}
+
+TEST(ResultsFileWriter, AnUnnamedFileStaysInMemoryUntilItOutgrowsIt) {
+  test_support::TempDir directory;
+  lidarhost::ResultsFile::Step step{0, {}};
+  step.results.push_back(lidarhost::ResultsFile::makeResult(
+      test_support::makeResult(11, std::vector<int>(1000, 4))));  // about 0.5 MiB
+  for (const int steps : {2, 40}) {
+    SCOPED_TRACE(std::to_string(steps) + " steps");
+    const std::string named = directory.file(std::to_string(steps) + ".binpb");
+    lidarhost::ResultsFileWriter file(named);
+    const std::unique_ptr<lidarhost::ResultsFileWriter> unnamed =
+        lidarhost::ResultsFileWriter::unnamed();
+    for (int i = 0; i < steps; ++i) {
+      step.time = i;
+      file.write(step);
+      unnamed->write(step);
+    }
+    file.commit();
+    std::string bytes;
+    const int fd = unnamed->release(&bytes);
+    EXPECT_EQ(fd >= 0, steps == 40) << "in a file beyond 16 MiB";
+    if (fd >= 0) {
+      for (char block[1 << 16]; const ssize_t count = ::read(fd, block, sizeof block);) {
+        ASSERT_GT(count, 0);
+        bytes.append(block, static_cast<std::size_t>(count));
+      }
+      ::close(fd);
+    }
+    EXPECT_EQ(bytes, readFile(named));
+  }
 }
 
 TEST(HostRun, TestDataFileNamesStayInsideTheirFolder) {
