@@ -314,6 +314,15 @@ TEST(ResultsFile, CheckReadsTheStepsARunTakesAndStartsOver) {
   EXPECT_EQ(step.results[0].uniqueId, 12);
   EXPECT_FALSE(file.next(&step)) << "the file ends after the steps checked";
 
+  // The binary form, read from the file itself, ends there too.
+  lidarhost::schema::ResultsFile steps;
+  ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
+      "step { time: 0 } step { time: 100 } step { time: 200 }", &steps));
+  lidarhost::ResultsFile binary(writeFile(directory, steps.SerializeAsString(), "r.binpb"));
+  EXPECT_EQ(binary.check({}, 2).size(), 2u);
+  EXPECT_TRUE(binary.next(&step) && binary.next(&step));
+  EXPECT_FALSE(binary.next(&step));
+
   writeFile(directory, text);
   try {
     lidarhost::ResultsFile(path).check({11, 12}, 3);
