@@ -184,13 +184,16 @@ TEST_F(LidarHostProgram, AChangedValueIsExactlyOneMismatchWithItsTolerances) {
 TEST_F(LidarHostProgram, ASensorWithoutAResultInAStepReportsNothing) {
   const std::string results = directory.file("two.txtpb");
   std::ofstream(results) << "step { time: 0 result { uniqueID: 11 beamResult { beamID: 1 "
-                            "objectResult { numericalID: 201 range: 5 } } } }\n"
+                            "objectResult { numericalID: 300000 range: 5 } } } }\n"
                             "step { time: 100 }\nstep { time: 200 }\n";
   const Outcome outcome = run({"run", kExperiment, "--results", results, "--steps", "2"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_THAT(outcome.out, HasSubstr("step 0, time 0 ms\n  RoofLidar (11): 1 of 16 records\n"));
   EXPECT_THAT(outcome.out, HasSubstr("step 1, time 100 ms\n  RoofLidar (11): 0 of 16 records\n"));
   EXPECT_THAT(outcome.out, HasSubstr("\nrun: 2 steps, 1 detection records\n"));
+  // Whole-numbered fields print as whole numbers in the verbose table too.
+  const Outcome verbose = run({"run", kExperiment, "--results", results, "--verbose"});
+  EXPECT_THAT(verbose.out, HasSubstr(" TargetID=300000 TargetTypeID=0 "));
 }
 
 TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
