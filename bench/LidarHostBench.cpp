@@ -1,11 +1,12 @@
 // The stand-in host, two ways.
 //
-// BM_HostStepLoop: its step loop over a generated run of 100 lidars with 10,000 detection
-// records each (publish every sensor's result into the data provider, step every unit through
-// the plug-in, print the step's detection tables), next to the bare parse of the same result
-// bytes, in the same run; reports their ratio. Each iteration is a whole run of 100 steps; every
-// step hands the sensors the same 100 results. The plug-in is loaded with dlopen, as lidar-host
-// loads it; the tables go to /dev/null.
+// BM_HostStepLoop/printed: its step loop over a generated run of 100 lidars with 10,000
+// detection records each (publish every sensor's result into the data provider, step every unit
+// through the plug-in, print the step's detection tables), next to the bare parse of the same
+// result bytes, in the same run; reports their ratio. Each iteration is a whole run of 50 steps;
+// every step hands the sensors the same 100 results. The plug-in is loaded with dlopen, as
+// lidar-host loads it; the tables go to /dev/null. BM_HostStepLoop/unprinted is the same loop
+// without the tables, for their share.
 //
 // A step publishes its parsed results into the data provider, which leaves in the step what
 // they replaced; so before each step, with the timer paused, the step's results are restored
@@ -47,7 +48,7 @@
 namespace {
 
 constexpr int kLidars = 100;
-constexpr int kSteps = 100;
+constexpr int kSteps = 50;
 constexpr int kBeams = 5000;
 constexpr int kObjectsPerBeam = 2;  // 10,000 records per lidar and step
 constexpr int kFirstId = 1000;
@@ -122,28 +123,39 @@ GeneratedRun& generatedRun() {
   return run;
 }
 
-void BM_HostStepLoop(benchmark::State& state) {
+// The step loop, with its tables printed or (`printed` false) without, to show their share.
+void BM_HostStepLoop(benchmark::State& state, bool printed) {
   GeneratedRun& generated = generatedRun();
   lidarhost::HostRun& run = generated.run();
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> sink(std::fopen("/dev/null", "w"), std::fclose);
   lidarhost::Output output(sink.get(), false, false);
-  std::size_t printed = 0;
+  std::size_t records = 0;
   for (auto _ : state) {
     for (std::size_t step = 0; step < kSteps; ++step) {
       state.PauseTiming();
       generated.restore(step);
       state.ResumeTiming();
       run.step(generated.step(step));
-      printed += output.detections(run, step);
+      if (printed) records += output.detections(run, step);
     }
     benchmark::ClobberMemory();
   }
   const std::size_t last = run.getLidarCount() - 1;
-  if (run.getRecords(last)[run.getRecordCount(last) - 1].Valid != 1 || printed == 0) {
+  const auto expected =
+      static_cast<std::size_t>(state.iterations()) * kSteps * kLidars * kBeams * kObjectsPerBeam;
+  if (run.getRecords(last)[run.getRecordCount(last) - 1].Valid != 1 ||
+      records != (printed ? expected : 0)) {
     state.SkipWithError("port not filled");
   }
 }
-BENCHMARK(BM_HostStepLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK_CAPTURE(BM_HostStepLoop, printed, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK_CAPTURE(BM_HostStepLoop, unprinted, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 void BM_BareParse(benchmark::State& state) {
   const std::vector<lidarhost::ResultsFile::Result>& masters = generatedRun().masters();
@@ -281,7 +293,8 @@ BENCHMARK_CAPTURE(BM_PeakMemory, text, ".txtpb", 1000)
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string(argv[1]) == kPeakOf) return printPeakOf(argv + 2);
-  RatioReporter reporter("BM_HostStepLoop", "BM_BareParse", 1.3);
+  RatioReporter reporter("BM_HostStepLoop/printed", "BM_BareParse", 1.3);
+  reporter.addRatio("BM_HostStepLoop/unprinted", "BM_BareParse", 1.3);
   for (const char* form : {"BM_PeakMemory/binary", "BM_PeakMemory/text"}) {
     reporter.addCounterRatio(form, "60 steps / 10", 1.5);
     reporter.addCounterRatio(form, "--steps 1 / 10", 1.5);

@@ -354,7 +354,7 @@ TEST(ResultsFileWriter, AnUnnamedFileStaysInMemoryUntilItOutgrowsIt) {
   lidarhost::ResultsFile::Step step{0, {}};
   step.results.push_back(lidarhost::ResultsFile::makeResult(
       test_support::makeResult(11, std::vector<int>(1000, 4))));  // about 0.5 MiB
-  for (const int steps : {2, 40}) {
+  for (const int steps : {1, 3}) {
     SCOPED_TRACE(std::to_string(steps) + " steps");
     const std::string named = directory.file(std::to_string(steps) + ".binpb");
     lidarhost::ResultsFileWriter file(named);
@@ -368,7 +368,7 @@ TEST(ResultsFileWriter, AnUnnamedFileStaysInMemoryUntilItOutgrowsIt) {
     file.commit();
     std::string bytes;
     const int fd = unnamed->release(&bytes);
-    EXPECT_EQ(fd >= 0, steps == 40) << "in a file beyond 16 MiB";
+    EXPECT_EQ(fd >= 0, steps == 3) << "in a file beyond 1 MiB";
     if (fd >= 0) {
       for (char block[1 << 16]; const ssize_t count = ::read(fd, block, sizeof block);) {
         ASSERT_GT(count, 0);

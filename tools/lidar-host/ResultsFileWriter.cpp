@@ -90,7 +90,7 @@ void ResultsFileWriter::write(const ResultsFile::Step& step) {
     buffer_ += "}\n";
   }
   ++steps_;
-  if (buffer_.size() >= (fd_ < 0 && !staged_ ? kMemoryBytes : kFlushBytes)) flush();
+  if (buffer_.size() >= kFlushBytes) flush();
 }
 
 void ResultsFileWriter::flush() {

@@ -18,7 +18,7 @@ class ResultsFileWriter {
  public:
   // Throws std::runtime_error naming `path` when the file beside it cannot be made.
   explicit ResultsFileWriter(const std::string& path);
-  // A binary results file without a name, for steps to be read again: in memory up to 16 MiB,
+  // A binary results file without a name, for steps to be read again: in memory up to 1 MiB,
   // beyond that in a file in the system's temporary folder that is gone once closed.
   static std::unique_ptr<ResultsFileWriter> unnamed();
   // Without commit, the file beside the destination is removed.
