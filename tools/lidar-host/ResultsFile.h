@@ -31,7 +31,8 @@ class TextFieldReader;
 // The file holds a lidarhost.schema.ResultsFile: per step a time in milliseconds and the results
 // of some or all sensors, each found by its uniqueID. It comes in two forms, told by its name:
 // - a name ending in ".binpb": protobuf's binary form of the ResultsFile message, each step a
-//   length-delimited field 1; compact and about ten times faster to read, for large files;
+//   length-delimited field 1; about a third of the text's size and tens of times faster to
+//   read, for large or generated files;
 // - any other name: protobuf's text form, for files people write and edit. Its steps are read
 //   one top-level `step` at a time (TextFieldReader).
 // `lidar-host convert` turns one form into the other (ResultsFileWriter).
@@ -64,7 +65,6 @@ class ResultsFile {
   ResultsFile& operator=(const ResultsFile&) = delete;
 
   const std::string& getPath() const { return path_; }
-  Form getForm() const { return form_; }
 
   // Reads the next step into *step, replacing what it held and reusing its results' memory.
   // False after the last step. Throws std::runtime_error naming the file and where in it: text
@@ -102,7 +102,7 @@ class ResultsFile {
   std::string path_;
   Form form_;
   int fd_ = -1;             // -1 once a checked copy in memory stands for the file
-  std::uint64_t size_ = 0;  // of the file when opened
+  std::uint64_t size_ = 0;  // of the file when opened, or of the checked copy
   std::size_t index_ = 0;   // of the next step
   // The steps check() took, which later reads end after.
   std::size_t stepLimit_ = std::numeric_limits<std::size_t>::max();

@@ -20,8 +20,7 @@ namespace {
 
 using google::protobuf::io::CodedOutputStream;
 
-constexpr std::size_t kFlushBytes = 1 << 20;
-constexpr std::size_t kMemoryBytes = 16 << 20;      // what an unnamed file keeps in memory
+constexpr std::size_t kFlushBytes = 1 << 20;        // also what an unnamed file keeps in memory
 constexpr std::uint32_t kStepTag = (1 << 3) | 2;    // ResultsFile.step
 constexpr std::uint32_t kTimeTag = (1 << 3) | 0;    // ResultsStep.time
 constexpr std::uint32_t kResultTag = (2 << 3) | 2;  // ResultsStep.result
