@@ -36,6 +36,7 @@ bench: build
 	build/dev/bench/UnitStepBench
 	build/dev/bench/TestAutomationBench
 	build/dev/bench/CreateModulesBench
+	build/dev/bench/LidarCreationBench
 	build/dev/bench/LidarHostBench
 
 test-asan: deps

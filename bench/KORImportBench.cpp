@@ -1,11 +1,19 @@
 // The whole lidar KOR import (read, parse, walk, encode) of a large experiment
-// next to libxml2's bare parse of the same file, in the same run; prints their
-// ratio. The experiment holds 5,000 world objects over all object lists and
-// 500 lidar sensors with every attribute the importers read.
+// next to libxml2's bare parse of the same file, in the same run. The
+// experiment holds 5,000 world objects over all object lists and 500 lidar
+// sensors with every attribute the importers read. The import may cost at most
+// 1.3 times the parse.
 //
 // A second case grows one object: n lidars on one actor that offers n
 // attachment points, each lidar on its own point. The import must grow
-// linearly with n: 16,000 take at most 10 times as long as 2,000.
+// linearly with n: 16,000 take at most 10 times as long as 2,000. libxml2's own
+// growth on the same two files is reported beside it, so that the quotient of
+// the two says what the importer adds.
+//
+// Each iteration runs every side in turn (for the second case eight imports of
+// 2,000 to one of 16,000, about as long), so that load from other work on the
+// machine falls on all alike; the ratios are taken per repetition, and their
+// medians are reported and checked.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <libxml/parser.h>
@@ -29,6 +37,12 @@ namespace {
 constexpr int kWorldObjects = 5000;
 constexpr int kLidars = 500;
 constexpr int kObjectTypeItems = 48;
+constexpr double kImportTarget = 1.3;
+constexpr int kUntimedRuns = 2;
+constexpr int kSmallLidars = 2000;
+constexpr int kLargeLidars = 16000;
+constexpr int kSmallRunsPerLarge = kLargeLidars / kSmallLidars;
+constexpr double kGrowthTarget = 10;
 
 // Writes the experiment text, counting what it writes so the setup can check
 // the shape against the constants above.
@@ -328,12 +342,11 @@ const BenchFile& benchFile() {
   return file;
 }
 
-// Reads the file as the loader does: one read loop into a string sized by fstat.
+// Reads the file as the loader does: one read loop into a string.
 std::string readFile(const std::string& path) {
   std::string bytes;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return bytes;
-  bytes.reserve(benchFile().bytes);
   char buffer[65536];
   for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;) {
     bytes.append(buffer, static_cast<size_t>(count));
@@ -342,51 +355,63 @@ std::string readFile(const std::string& path) {
   return bytes;
 }
 
-void BM_BareParse(benchmark::State& state) {
+// libxml2's parse of the file with the loader's options, so that the ratios
+// compare like with like; false when it fails.
+bool bareParse(const std::string& path) {
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+  const std::string bytes = readFile(path);
+  xmlParserCtxtPtr context = xmlNewParserCtxt();
+  xmlDocPtr document = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
+                                         path.c_str(), nullptr, options);
+  const bool parsed = document != nullptr;
+  benchmark::DoNotOptimize(document);
+  xmlFreeDoc(document);
+  xmlFreeParserCtxt(context);
+  return parsed;
+}
+
+// The import as the plug-in configuration runs it: a fresh importer and payload
+// per import. Leaves the payload in `payload`; false when the import fails.
+bool import(const std::string& path, std::string& payload) {
+  LidarModelKORImporter importer;
+  zel::EncodedData encoded;
+  const bool imported = importer.loadKORFile(path, &encoded).getCode() == 0;
+  payload.swap(*encoded.mutablePayload());
+  benchmark::DoNotOptimize(payload.data());
+  return imported;
+}
+
+void BM_ImportAgainstParse(benchmark::State& state) {
   const BenchFile& file = benchFile();
   if (!file.valid) state.SkipWithError("generated experiment has the wrong shape");
   xmlInitParser();
-  // The loader's options, so that the ratio compares like with like.
-  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
-  for (auto _ : state) {
-    const std::string bytes = readFile(file.path);
-    xmlParserCtxtPtr context = xmlNewParserCtxt();
-    xmlDocPtr document = xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()),
-                                           file.path.c_str(), nullptr, options);
-    if (document == nullptr) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(document);
-    xmlFreeDoc(document);
-    xmlFreeParserCtxt(context);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
-}
-// Repetitions, and the median of them in the ratio, so that a burst of load
-// on the machine during one repetition does not decide the result.
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-void BM_Import(benchmark::State& state) {
-  const BenchFile& file = benchFile();
-  if (!file.valid) state.SkipWithError("generated experiment has the wrong shape");
   std::string payload;
+  bool failed = false;
+  const auto parseOnce = [&] { failed = !bareParse(file.path) || failed; };
+  const auto importOnce = [&] { failed = !import(file.path, payload) || failed; };
+  PairedTimes times;
   for (auto _ : state) {
-    // As the plug-in configuration does: a fresh importer and payload per import.
-    LidarModelKORImporter importer;
-    zel::EncodedData encoded;
-    const zel::Error error = importer.loadKORFile(file.path, &encoded);
-    if (error.getCode() != 0) state.SkipWithError("import failed");
-    payload.swap(*encoded.mutablePayload());
-    benchmark::DoNotOptimize(payload.data());
+    // Each timed on its third run in a row: how fast either runs depends on what the one before
+    // left in the heap, and from the third run on it is what it leaves itself.
+    for (int i = 0; i < kUntimedRuns; ++i) parseOnce();
+    const double parse = secondsOf(parseOnce);
+    for (int i = 0; i < kUntimedRuns; ++i) importOnce();
+    times.add(state, secondsOf(importOnce), parse);
   }
+  times.report(state, "import_ms", "parse_ms");
   pb::LidarModel model;
-  if (!model.ParseFromString(payload) || model.sensor_size() != kLidars ||
+  if (failed || !model.ParseFromString(payload) || model.sensor_size() != kLidars ||
       model.object_size() != file.detectables ||
       model.targetreflectionproperties_size() != file.lidarTypeItems ||
       !model.sensor(kLidars - 1).scannersensor().has_desiredaccuracy()) {
-    state.SkipWithError("imported model has the wrong shape");
+    state.SkipWithError("the import failed or its model has the wrong shape");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
 }
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ImportAgainstParse)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(0.3)
+    ->Repetitions(11);
 
 // One actor with `count` attachment points and `count` lidars, lidar i on
 // point i, so that each lidar names a point further down the list.
@@ -420,35 +445,62 @@ const OneObjectFile& oneObjectFile(int count) {
 }
 
 void BM_ManyLidarsOnOneObject(benchmark::State& state) {
-  const int count = static_cast<int>(state.range(0));
-  const OneObjectFile& file = oneObjectFile(count);
-  std::string payload;
+  const std::string& small = oneObjectFile(kSmallLidars).path;
+  const std::string& large = oneObjectFile(kLargeLidars).path;
+  xmlInitParser();
+  std::string smallPayload;
+  std::string largePayload;
+  bool failed = false;
+  const auto importSmall = [&] { failed = !import(small, smallPayload) || failed; };
+  const auto importLarge = [&] { failed = !import(large, largePayload) || failed; };
+  const auto parseSmall = [&] { failed = !bareParse(small) || failed; };
+  const auto parseLarge = [&] { failed = !bareParse(large) || failed; };
+  double times[2][2] = {};  // [import, parse][small, large]
   for (auto _ : state) {
-    LidarModelKORImporter importer;
-    zel::EncodedData encoded;
-    if (importer.loadKORFile(file.path, &encoded).getCode() != 0) {
-      state.SkipWithError("import failed");
-    }
-    payload.swap(*encoded.mutablePayload());
-    benchmark::DoNotOptimize(payload.data());
+    double time = 0;
+    const auto run = [&](double& total, const auto& work) {
+      const double once = secondsOf(work);
+      total += once;
+      time += once;
+    };
+    // The first of each kind untimed, as above.
+    importSmall();
+    for (int i = 0; i < kSmallRunsPerLarge; ++i) run(times[0][0], importSmall);
+    run(times[0][1], importLarge);
+    parseSmall();
+    for (int i = 0; i < kSmallRunsPerLarge; ++i) run(times[1][0], parseSmall);
+    run(times[1][1], parseLarge);
+    state.SetIterationTime(time);
   }
-  pb::LidarModel model;
-  if (!model.ParseFromString(payload) || model.sensor_size() != count ||
-      model.sensor(count - 1).scannersensor().sensorbase().attachmentpointid() != count - 1) {
-    state.SkipWithError("imported model has the wrong shape");
+  const double importRatio = times[0][1] / (times[0][0] / kSmallRunsPerLarge);
+  const double parseRatio = times[1][1] / (times[1][0] / kSmallRunsPerLarge);
+  state.counters["import_ratio"] = importRatio;
+  state.counters["parse_ratio"] = parseRatio;
+  state.counters["import_over_parse"] = importRatio / parseRatio;
+  for (const auto& [count, payload] :
+       {std::pair<int, const std::string&>{kSmallLidars, smallPayload},
+        {kLargeLidars, largePayload}}) {
+    pb::LidarModel model;
+    if (failed || !model.ParseFromString(payload) || model.sensor_size() != count ||
+        model.sensor(count - 1).scannersensor().sensorbase().attachmentpointid() != count - 1) {
+      state.SkipWithError("the import failed or its model has the wrong shape");
+    }
   }
 }
 BENCHMARK(BM_ManyLidarsOnOneObject)
-    ->Arg(2000)
-    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+    ->UseManualTime()
+    ->MinTime(0.3)
+    ->Repetitions(11);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  RatioReporter reporter("BM_Import", "BM_BareParse", 1.5);
-  reporter.addRatio("BM_ManyLidarsOnOneObject/16000", "BM_ManyLidarsOnOneObject/2000", 10);
+  RatioReporter reporter;
+  reporter.addCounterRatio("BM_ImportAgainstParse", "ratio", kImportTarget);
+  reporter.addCounterRatio("BM_ManyLidarsOnOneObject", "import_ratio", kGrowthTarget);
+  reporter.addCounterRatio("BM_ManyLidarsOnOneObject", "parse_ratio");
+  reporter.addCounterRatio("BM_ManyLidarsOnOneObject", "import_over_parse");
   const int result = runBenchmarks(argc, argv, &reporter);
   std::printf("file: %zu bytes, %d world objects, %d lidars\n", benchFile().bytes, kWorldObjects,
               kLidars);

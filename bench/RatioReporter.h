@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -10,8 +11,7 @@
 #include <vector>
 
 // Console output, then the ratio of two benchmarks' median real times per
-// iteration (over their repetitions) against a target, and whether it met the
-// target ("met" or "MISSED"). A benchmark is named by
+// iteration (over their repetitions) against a target. A benchmark is named by
 // its function and, when it has them, its arguments ("BM_Import/2000").
 // A ratio that a benchmark measures itself, as a counter of each repetition,
 // is reported as the median of that counter over the repetitions.
@@ -27,8 +27,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ratios_.push_back({std::move(measured), std::move(baseline), target, {}});
   }
 
-  // A ratio in the counter `counter` of the benchmark's repetitions.
-  void addCounterRatio(std::string benchmark, std::string counter, double target) {
+  // A ratio in the counter `counter` of the benchmark's repetitions; without a
+  // target it is reported for information.
+  void addCounterRatio(std::string benchmark, std::string counter, double target = 0) {
     ratios_.push_back({std::move(benchmark), {}, target, std::move(counter)});
   }
 
@@ -51,9 +52,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Ratio& ratio : ratios_) {
       if (!ratio.counter.empty()) {
         const double value = median(ratio.measured + " " + ratio.counter);
-        if (value > 0) {
+        if (value > 0 && ratio.target > 0) {
           std::printf("%s %s: %.3f (target <= %.2f: %s)\n", ratio.measured.c_str(),
                       ratio.counter.c_str(), value, ratio.target, verdict(value, ratio.target));
+        } else if (value > 0) {
+          std::printf("%s %s: %.3f\n", ratio.measured.c_str(), ratio.counter.c_str(), value);
         }
         continue;
       }
@@ -68,8 +71,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static const char* verdict(double ratio, double target) {
-    return ratio <= target ? "met" : "MISSED";
+  static const char* verdict(double value, double target) {
+    return value <= target ? "met" : "MISSED";
   }
 
   double median(const std::string& name) const {
@@ -89,6 +92,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
   };
   std::vector<Ratio> ratios_;
   std::map<std::string, std::vector<double>> times_;
+};
+
+// Seconds that work() takes.
+template <class Work>
+double secondsOf(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The two sides of a ratio, timed in turn in each iteration of a benchmark that
+// uses manual time: summed over the repetition, so that its ratio is that of
+// the repetition.
+class PairedTimes {
+ public:
+  // One iteration's times; the iteration takes as long as both.
+  void add(benchmark::State& state, double measured, double baseline) {
+    measured_ += measured;
+    baseline_ += baseline;
+    state.SetIterationTime(measured + baseline);
+  }
+  // Each side's mean per iteration in milliseconds, under its name, and their
+  // ratio under "ratio".
+  void report(benchmark::State& state, const std::string& measuredName,
+              const std::string& baselineName) const {
+    const double runs = static_cast<double>(state.iterations());
+    state.counters[measuredName] = measured_ / runs * 1e3;
+    state.counters[baselineName] = baseline_ / runs * 1e3;
+    state.counters["ratio"] = measured_ / baseline_;
+  }
+
+ private:
+  double measured_ = 0;
+  double baseline_ = 0;
 };
 
 // Runs the benchmarks selected on the command line and reports through

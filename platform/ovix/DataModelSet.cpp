@@ -24,6 +24,12 @@ const google::protobuf::Message& DataModelSet::getDataModel(const std::string& n
 }
 
 google::protobuf::Message& DataModelSet::getDataModel(const std::string& name) {
+  google::protobuf::Message& model = getReportedDataModel(name);
+  handedOut.insert(name);
+  return model;
+}
+
+google::protobuf::Message& DataModelSet::getReportedDataModel(const std::string& name) {
   return const_cast<google::protobuf::Message&>(std::as_const(*this).getDataModel(name));
 }
 

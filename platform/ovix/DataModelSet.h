@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "objectmodel/Api.h"
@@ -24,14 +25,23 @@ class OVIX_API DataModelSet {
   bool hasDataModel(const std::string& name) const;
   // Throws std::runtime_error when there is no data model of that name.
   const google::protobuf::Message& getDataModel(const std::string& name) const;
+  // The model, to change in place. Its experiment then reads the model's ids and sensor names
+  // anew each time it hands out an id or a name, for good, since the reference may be kept and
+  // used at any time (see ExperimentIndex).
   google::protobuf::Message& getDataModel(const std::string& name);
-  // Every data model, ordered by name.
+  // The model, for code that reports each change of its elements to the experiment
+  // (Experiment::reportChanged, reportRemoving), as the sensor objects do; it stays indexed.
+  google::protobuf::Message& getReportedDataModel(const std::string& name);
+  // Whether getDataModel has handed the model out for changes.
+  bool isHandedOut(const std::string& name) const { return handedOut.count(name) != 0; }
+  // Every data model, ordered by name; for reading.
   const std::map<std::string, std::unique_ptr<google::protobuf::Message>>& getAll() const {
     return models;
   }
 
  private:
   std::map<std::string, std::unique_ptr<google::protobuf::Message>> models;
+  std::set<std::string> handedOut;
 };
 
 }  // namespace ovix

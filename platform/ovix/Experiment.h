@@ -7,6 +7,7 @@
 
 #include "objectmodel/IObject.h"
 #include "ovix/DataModelSet.h"
+#include "ovix/ExperimentIndex.h"
 #include "worldmodel.pb.h"
 
 namespace ovix {
@@ -30,6 +31,12 @@ class WorldObject;
 // pb::SensorBase anywhere in the data models carries it. Numbered names are the
 // name's stem (without a trailing "_<digits>") plus "_<n>", with the smallest
 // n >= 1 that is free.
+//
+// Ids and names are looked up in an index of the data models (ExperimentIndex).
+// It follows the experiment's own changes, the changes reported to it, and any
+// model handed out through DataModelSet::getDataModel. Code that takes a model
+// through DataModelSet::getReportedDataModel, or changes a message through a
+// sensor object, reports every element it adds, changes or deletes.
 class OVIX_API Experiment : public virtual IObject {
  public:
   // An experiment holding only an empty world model.
@@ -53,6 +60,12 @@ class OVIX_API Experiment : public virtual IObject {
   virtual std::string createUniqueRename(const std::string& current,
                                          const std::string& requested) const;
 
+  // After element, an element of one of the data model's own message fields (a
+  // sensor of a sensor model, say), was added or changed in place.
+  void reportChanged(const std::string& model, const google::protobuf::Message& element) const;
+  // Before element is deleted from the data model.
+  void reportRemoving(const std::string& model, const google::protobuf::Message* element) const;
+
   const pb::WorldModel& getWorldModel() const;
   // Appends a copy of worldObject to the world model. An absent or taken
   // unique id is replaced by a new one.
@@ -66,6 +79,7 @@ class OVIX_API Experiment : public virtual IObject {
   DataModelSet dataModels;
   std::vector<std::unique_ptr<WorldObject>> worldObjects;
   mutable int32_t lastUniqueId = 0;
+  mutable ExperimentIndex index{dataModels};
 };
 
 }  // namespace ovix::pb_objects

@@ -30,9 +30,10 @@ const pb::LidarModel& lidarModelOf(const Experiment& experiment) {
       experiment.getDataModels().getDataModel(getLidarModelName()));
 }
 
+// For changes, which the lidar code reports to the experiment.
 pb::LidarModel& lidarModelOf(Experiment& experiment) {
   return dynamic_cast<pb::LidarModel&>(
-      experiment.getDataModels().getDataModel(getLidarModelName()));
+      experiment.getDataModels().getReportedDataModel(getLidarModelName()));
 }
 
 bool holds(const pb::LidarModel& model, const pb::LidarSensor* lidar) {
@@ -41,10 +42,12 @@ bool holds(const pb::LidarModel& model, const pb::LidarSensor* lidar) {
 }
 
 // Deletes the entry a failed operation appended, so the model is as it was.
-void removeAppended(pb::LidarModel& model, const pb::LidarSensor* appended) {
+void removeAppended(const Experiment& owner, pb::LidarModel& model,
+                    const pb::LidarSensor* appended) {
   auto& sensors = *model.mutable_sensor();
   const int last = sensors.size() - 1;
   if (last >= 0 && &sensors.Get(last) == appended) {
+    owner.reportRemoving(getLidarModelName(), appended);
     ovix::pb_objects::MessageLifetime::end(appended);
     sensors.DeleteSubrange(last, 1);
   }
@@ -102,6 +105,8 @@ void LidarSensor::applyLidarDefaults(const WorldObject& worldObject) {
   base.set_uniqueid(owner.createUniqueId());
   base.set_worldobjectid(worldObject.getUniqueId());
   base.set_name(owner.createUniqueName(kNameBase, true));
+  // The new id and name count from here on; nothing below changes either.
+  experiment->reportChanged(getLidarModelName(), getTypedMessage());
   base.set_description("");
   base.set_visualize(false);
   pb::Color& color = *base.mutable_beamcolor();
@@ -177,7 +182,15 @@ bool LidarSensor::isEqual(const ovix::pb_objects::IComparable& other) const {
   return ObjectMessageBase::isEqual(other);
 }
 
-void LidarSensor::remove() { removeMessage(); }
+void LidarSensor::remove() {
+  experiment->reportRemoving(getLidarModelName(), &getTypedMessage());
+  removeMessage();
+}
+
+void LidarSensor::setName(const std::string& name) {
+  ScannerSensor::setName(name);
+  experiment->reportChanged(getLidarModelName(), getTypedMessage());
+}
 
 void LidarSensor::attachTo(const WorldObject& worldObject) {
   if (!holds(lidarModelOf(worldObject.getExperiment()), &getTypedMessage())) {
@@ -203,8 +216,11 @@ std::unique_ptr<ovix::pb_objects::IAttachedToWorldObject> LidarSensor::copyTo(
     added->CopyFrom(getTypedMessage());
     pb::SensorBase& base = *added->mutable_scannersensor()->mutable_sensorbase();
     base.set_name(newName);
+    // The copy's ids, still the original's, count when its own id is chosen.
+    target.reportChanged(getLidarModelName(), *added);
     base.set_uniqueid(target.createUniqueId());
     base.set_worldobjectid(worldObject.getUniqueId());
+    target.reportChanged(getLidarModelName(), *added);
     auto copy = std::make_unique<LidarSensor>(added, &target, &model);
     // Only once the copy stands, so a failed copy leaves no warning behind.
     if (newName != oldName) {
@@ -212,7 +228,7 @@ std::unique_ptr<ovix::pb_objects::IAttachedToWorldObject> LidarSensor::copyTo(
     }
     return copy;
   } catch (...) {
-    removeAppended(model, added);
+    removeAppended(target, model, added);
     throw;
   }
 }
@@ -269,7 +285,7 @@ std::unique_ptr<LidarSensor> createLidarSensor(WorldObject& worldObject) {
     lidar->applyLidarDefaults(worldObject);
     return lidar;
   } catch (...) {
-    removeAppended(model, added);
+    removeAppended(owner, model, added);
     throw;
   }
 }

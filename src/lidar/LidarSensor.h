@@ -50,6 +50,7 @@ class LidarSensor : public ovix::pb_objects::TObjectMessageBase<pb::LidarSensor>
   bool isEqual(const ovix::pb_objects::IComparable& other) const override;
   // Deletes the lidar from its model; the entries behind it move up.
   void remove() override;
+  void setName(const std::string& name) override;
   // Throws std::invalid_argument for a world object of another experiment.
   void attachTo(const ovix::pb_objects::WorldObject& worldObject) override;
   // A copy on worldObject in its experiment, with a new unique id and a name

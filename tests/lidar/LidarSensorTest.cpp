@@ -6,9 +6,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "objectmodel/ObjectReference.h"
 #include "ovix/ErrorStorage.h"
@@ -304,6 +307,93 @@ TEST_F(LidarSensorTest, ListsFollowTheModelOrder) {
   ASSERT_EQ(onTruck.size(), 2u);
   EXPECT_EQ(dynamic_cast<LidarSensor&>(*onTruck[0]).getUniqueName(), "Lidar_2");
   EXPECT_EQ(dynamic_cast<LidarSensor&>(*onTruck[1]).getUniqueName(), "Lidar_4");
+}
+
+// One side of the test below: an experiment with a car and a truck, its lidars, and a second
+// experiment to copy to.
+struct EditingSide {
+  explicit EditingSide(bool walked) {
+    for (FailingExperiment* each : {&experiment, &other}) {
+      each->getDataModels().addDataModel("ovix/lidarmodel", std::make_unique<pb::LidarModel>());
+    }
+    car = &test_support::addWorldObject(experiment, "car", true);
+    truck = &test_support::addWorldObject(experiment, "truck", true, {0});
+    otherCar = &test_support::addWorldObject(other, "other car", true);
+    if (!walked) return;
+    // Handed out: every use walks the models.
+    for (FailingExperiment* each : {&experiment, &other}) {
+      for (const auto& entry : std::as_const(*each).getDataModels().getAll()) {
+        each->getDataModels().getDataModel(entry.first);
+      }
+    }
+  }
+  LidarSensor& lidar(std::size_t index) { return *lidars.at(index); }
+
+  FailingExperiment experiment;
+  FailingExperiment other;
+  WorldObject* car;
+  WorldObject* truck;
+  WorldObject* otherCar;
+  std::vector<std::unique_ptr<LidarSensor>> lidars;
+};
+
+TEST(LidarEditing, IdsAndNamesAreThoseOfTheWalkAfterEveryEdit) {
+  EditingSide indexed(false);
+  EditingSide walked(true);
+  const auto create = [](EditingSide& side, WorldObject& on) {
+    side.lidars.push_back(lidar::pb_objects::createLidarSensor(on));
+  };
+  const auto copy = [](EditingSide& side, std::size_t index, WorldObject& to) {
+    auto copied = side.lidar(index).copyTo(to);
+    side.lidars.emplace_back(dynamic_cast<LidarSensor*>(copied.release()));
+  };
+  const struct {
+    const char* name;
+    std::function<void(EditingSide&)> edit;
+  } steps[] = {
+      {"create three",
+       [&](EditingSide& side) {
+         for (WorldObject* on : {side.car, side.truck, side.car}) create(side, *on);
+       }},
+      {"rename to a free name", [](EditingSide& side) { side.lidar(0).setName("Front"); }},
+      {"rename to a taken name", [](EditingSide& side) { side.lidar(2).setName("Lidar_2"); }},
+      {"rename to its own name", [](EditingSide& side) { side.lidar(1).setName("Lidar_2"); }},
+      {"copy within", [&](EditingSide& side) { copy(side, 0, *side.truck); }},
+      {"create on the other", [&](EditingSide& side) { create(side, *side.otherCar); }},
+      {"copy to the other", [&](EditingSide& side) { copy(side, 3, *side.otherCar); }},
+      {"remove", [](EditingSide& side) { side.lidar(1).remove(); }},
+      {"create after the removal", [&](EditingSide& side) { create(side, *side.car); }},
+      {"defaults again", [](EditingSide& side) { side.lidar(0).applyLidarDefaults(*side.car); }},
+      {"failed creation",
+       [&](EditingSide& side) {
+         side.experiment.failNames = true;
+         EXPECT_THROW(create(side, *side.truck), std::runtime_error);
+         side.experiment.failNames = false;
+       }},
+      {"failed copy",
+       [&](EditingSide& side) {
+         side.other.failIds = true;
+         EXPECT_THROW(copy(side, 2, *side.otherCar), std::runtime_error);
+         side.other.failIds = false;
+       }},
+      {"create after the failures", [&](EditingSide& side) { create(side, *side.truck); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.edit(indexed);
+    step.edit(walked);
+    for (auto [a, b] :
+         {std::pair<Experiment*, Experiment*>{&indexed.experiment, &walked.experiment},
+          {&indexed.other, &walked.other}}) {
+      for (const char* base : {"Lidar", "Lidar_2", "Front", "Rear"}) {
+        SCOPED_TRACE(base);
+        EXPECT_EQ(a->createUniqueName(base, true), b->createUniqueName(base, true));
+        EXPECT_EQ(a->createUniqueName(base, false), b->createUniqueName(base, false));
+        EXPECT_EQ(a->createUniqueRename(base, "Lidar_1"), b->createUniqueRename(base, "Lidar_1"));
+      }
+      EXPECT_EQ(a->createUniqueId(), b->createUniqueId());
+    }
+  }
 }
 
 TEST(LidarWrapper, WrappingMakesTheScannerSettingsPresentAndReadingNothingElse) {

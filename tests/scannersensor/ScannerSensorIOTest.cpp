@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -169,6 +170,30 @@ TEST_F(ScannerSensorIOTest, FillsBeamByBeamUpToTheLimit) {
       }
     }
     EXPECT_TRUE(isStale(static_cast<std::size_t>(row.maxRecords)));
+  }
+}
+
+TEST_F(ScannerSensorIOTest, WritesThePortAsClearingItFirstWould) {
+  const struct {
+    const char* name;
+    std::vector<int> objectsPerBeam;
+  } rows[] = {
+      {"full", {3, 4}},
+      {"partial", {1, 0, 2}},
+      {"empty", {}},
+  };
+  constexpr int kRecords = 5;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    start(kRecords);
+    const pb::ScannerSensorResult result = test_support::makeResult(kSensorId, row.objectsPerBeam);
+    step(result);
+    const std::vector<unsigned char> written = port;
+
+    std::fill(port.begin(), port.end(), 0);
+    step(result);
+    EXPECT_TRUE(
+        std::equal(port.begin(), port.begin() + kRecords * sizeof(Record), written.begin()));
   }
 }
 
