@@ -213,6 +213,18 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
   std::ofstream(notes + "/README.md") << "my notes\n";
   const std::string aFile = directory.file("a-file");
   std::ofstream(aFile) << "not a folder\n";
+  // Problems in the last step, which a run reaches only after it has printed much.
+  const std::string lastUnknown =
+      changedResults("uniqueID: 12 name: \"FrontLeftLidar\"\n    simulationTime { timestamp: 0.9 }",
+                     "uniqueID: 98 name: \"FrontLeftLidar\"\n    simulationTime { timestamp: 0.9 }",
+                     "last-unknown.txtpb");
+  const std::string lastMalformed =
+      changedResults("time: 900", "time: 900 beamResult: 4", "last-malformed.txtpb");
+  const std::string binary = directory.file("UrbanCrossing.binpb");
+  ASSERT_EQ(run({"convert", kResults, binary}).status, 0);
+  const std::string cut = directory.file("cut.binpb");
+  const std::string bytes = readFile(binary);
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 10);
   const struct {
     const char* name;
     std::vector<std::string> arguments;
@@ -232,6 +244,18 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
       {"unknown sensor id",
        {"run", kExperiment, "--results", unknownSensor},
        unknownSensor + ":117:3: no lidar sensor has the unique id 99"},
+      {"unknown sensor id in the last step",
+       {"run", kExperiment, "--results", lastUnknown},
+       lastUnknown + ":1200:3: no lidar sensor has the unique id 98"},
+      {"malformed last step",
+       {"run", kExperiment, "--results", lastMalformed},
+       lastMalformed + ":1110:"},
+      {"binary last step cut short",
+       {"run", kExperiment, "--results", cut},
+       cut + ": step 9 (byte "},
+      {"fewer steps than asked",
+       {"run", kExperiment, "--results", kResults, "--steps", "11"},
+       "--steps 11: the results file holds 10 steps"},
       {"missing test data",
        {"run", kExperiment, "--compare", directory.file("nothing")},
        "the test-data folder '" + directory.file("nothing") + "' does not exist"},
@@ -268,7 +292,7 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
        "--steps must be a whole number of 1 or more"},
       {"help as a command", {"help"}, "unknown command 'help'"},
       {"unknown command", {"foo", kExperiment}, "unknown command 'foo'"},
-      {"no command", {}, "a command is required: run, sensors or bundle"},
+      {"no command", {}, "a command is required: run, sensors, bundle or convert"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -283,7 +307,8 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
 
 TEST_F(LidarHostProgram, HelpExitsClean) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, std::vector<std::string>{"run", "--help"}}) {
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"run", "--help"},
+        std::vector<std::string>{"convert", "--help"}}) {
     SCOPED_TRACE(arguments.size());
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -399,47 +424,6 @@ TEST_F(LidarHostProgram, AFailedBundleLeavesTheFileAsItWas) {
     EXPECT_EQ(std::filesystem::exists(bundle), bundle == earlier);
   }
   EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
-}
-
-TEST_F(LidarHostProgram, AResultsFileProblemIsReportedBeforeAnyOutput) {
-  // Each in the last step, which a run reaches only after it has printed much.
-  const std::string unknownSensor = changedResults(
-      "uniqueID: 12 name: \"FrontLeftLidar\"\n"
-      "    simulationTime { timestamp: 0.9 }",
-      "uniqueID: 98 name: \"FrontLeftLidar\"\n"
-      "    simulationTime { timestamp: 0.9 }");
-  const std::string malformed =
-      changedResults("time: 900", "time: 900 beamResult: 4", "malformed.txtpb");
-  const std::string binary = directory.file("UrbanCrossing.binpb");
-  ASSERT_EQ(run({"convert", kResults, binary}).status, 0);
-  const std::string cut = directory.file("cut.binpb");
-  const std::string bytes = readFile(binary);
-  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 10);
-  const struct {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::string message;
-  } rows[] = {
-      {"unknown sensor id",
-       {"--results", unknownSensor},
-       unknownSensor + ":1200:3: no lidar "
-                       "sensor has the unique "
-                       "id 98"},
-      {"malformed step", {"--results", malformed}, malformed + ":1110:"},
-      {"binary step cut short", {"--results", cut}, cut + ": step 9 (byte "},
-      {"fewer steps than asked",
-       {"--results", kResults, "--steps", "11"},
-       "--steps 11: the results file holds 10 steps"},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::vector<std::string> arguments = {"run", kExperiment, "--json"};
-    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
-    const Outcome outcome = run(arguments);
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_THAT(outcome.err, HasSubstr(row.message));
-    EXPECT_EQ(outcome.out, "");
-  }
 }
 
 TEST_F(LidarHostProgram, StepsReadsOnlyTheStepsItRuns) {

@@ -121,15 +121,15 @@ int main(int argc, char** argv) {
       for (const std::string& word : app.remaining()) {
         if (word.rfind('-', 0) == 0) continue;
         std::fprintf(stderr,
-                     "lidar-host: error: unknown command '%s': the commands are run, sensors "
-                     "and bundle\nRun with --help for more information.\n",
+                     "lidar-host: error: unknown command '%s': the commands are run, sensors, "
+                     "bundle and convert\nRun with --help for more information.\n",
                      word.c_str());
         return lidarhost::kExitError;
       }
       if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
         std::fprintf(stderr,
-                     "lidar-host: error: a command is required: run, sensors or bundle\nRun "
-                     "with --help for more information.\n");
+                     "lidar-host: error: a command is required: run, sensors, bundle or "
+                     "convert\nRun with --help for more information.\n");
         return lidarhost::kExitError;
       }
     }
