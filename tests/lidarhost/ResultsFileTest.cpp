@@ -156,6 +156,33 @@ TEST(ResultsFile, ConvertsBetweenTheFormsWithoutChangingASteps) {
   EXPECT_TRUE(readAll(convert(empty, directory.file("empty.binpb"))).empty());
 }
 
+TEST(ResultsFile, ABinaryResultWithFieldsTheSchemaLacksIsNotWrittenAsText) {
+  // The text form would print them as numbered fields, which no text file may hold.
+  test_support::TempDir directory;
+  pb::ScannerSensorResult result = test_support::makeResult(11, {1});
+  result.mutable_beamresult(0)
+      ->mutable_objectresult(0)
+      ->GetReflection()
+      ->MutableUnknownFields(result.mutable_beamresult(0)->mutable_objectresult(0))
+      ->AddVarint(1326, 7);
+  lidarhost::ResultsFile::Step step{0, {lidarhost::ResultsFile::makeResult(result)}};
+  const std::string binary = directory.file("unknown.binpb");
+  {
+    lidarhost::ResultsFileWriter out(binary);
+    out.write(step);
+    out.commit();
+  }
+  ASSERT_EQ(readError(binary), "");
+  try {
+    convert(binary, directory.file("unknown.txtpb"));
+    ADD_FAILURE() << "converted";
+  } catch (const std::runtime_error& error) {
+    EXPECT_THAT(error.what(), HasSubstr(binary + ": step 0 (byte 0), result 0: the result holds "
+                                                 "fields the results schema does not know"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(directory.file("unknown.txtpb")));
+}
+
 // The first error protobuf's parser reports for the whole text, as "<line>:<column>: <text>".
 std::string wholeFileError(const std::string& text) {
   class FirstError : public google::protobuf::io::ErrorCollector {
@@ -176,9 +203,10 @@ std::string wholeFileError(const std::string& text) {
 
 TEST(ResultsFile, TextThatDoesNotParseNamesTheFilesLineAndColumn) {
   // Each as protobuf's parser of the whole file names it, though the file is read in pieces.
+  using namespace std::string_literals;
   const struct {
     const char* name;
-    const char* text;
+    std::string text;
     const char* message;
   } rows[] = {
       {"a field the result lacks", "step { time: 0 }\nstep { time: 100 result { range: 3 } }\n",
@@ -195,6 +223,11 @@ TEST(ResultsFile, TextThatDoesNotParseNamesTheFilesLineAndColumn) {
        ":4:1: Expected identifier, got: "},
       {"a string never closed", "step { time: 0 result { name: \"open } }\nstep { time: 1 }\n",
        ":1:40: String literals cannot cross line boundaries."},
+      // A NUL byte ends a comment, and the parser refuses it.
+      {"a NUL in a comment between steps", "step { time: 0 }\n# note\0 step { time: 1 }\n"s,
+       ":2:7: Invalid control characters encountered in text."},
+      {"a NUL in a comment in a step", "step { time: 0 # note\0 }\nstep { time: 1 }\n"s,
+       ":1:22: Invalid control characters encountered in text."},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/text_format.h>
+#include <google/protobuf/unknown_field_set.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "StagedOutput.h"
 
@@ -29,6 +31,26 @@ void appendVarint(std::string* to, std::uint64_t value) {
   std::uint8_t bytes[10];
   const std::uint8_t* end = CodedOutputStream::WriteVarint64ToArray(value, bytes);
   to->append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(end - bytes));
+}
+
+// Whether the message or any message inside it holds fields its schema does not know (a binary
+// file may carry them; the text form has no way to write them that reads back).
+bool holdsUnknownFields(const google::protobuf::Message& message) {
+  const google::protobuf::Reflection& reflection = *message.GetReflection();
+  if (!reflection.GetUnknownFields(message).empty()) return true;
+  std::vector<const google::protobuf::FieldDescriptor*> fields;
+  reflection.ListFields(message, &fields);
+  for (const google::protobuf::FieldDescriptor* field : fields) {
+    if (field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
+    if (!field->is_repeated()) {
+      if (holdsUnknownFields(reflection.GetMessage(message, field))) return true;
+      continue;
+    }
+    for (int i = 0; i < reflection.FieldSize(message, field); ++i) {
+      if (holdsUnknownFields(reflection.GetRepeatedMessage(message, field, i))) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -81,6 +103,11 @@ void ResultsFileWriter::write(const ResultsFile::Step& step) {
     buffer_ += "step {\n  time: " + std::to_string(step.time) + "\n";
     std::string text;
     for (const ResultsFile::Result& result : step.results) {
+      if (holdsUnknownFields(result.message)) {
+        throw std::runtime_error(result.where +
+                                 ": the result holds fields the results schema does not know, "
+                                 "which the text form cannot hold");
+      }
       if (!printer.PrintToString(result.message, &text)) fail(EINVAL);
       buffer_ += "  result {\n";
       buffer_ += text;

@@ -27,7 +27,8 @@ class ResultsFileWriter {
   ResultsFileWriter& operator=(const ResultsFileWriter&) = delete;
 
   // Appends a step: its time and its results' messages (text) or encodings (binary). Throws
-  // std::runtime_error "<path>: cannot write: <reason>".
+  // std::runtime_error "<path>: cannot write: <reason>", and for the text form one naming
+  // where a result is that holds fields the schema does not know (text cannot hold them).
   void write(const ResultsFile::Step& step);
   // Completes the file and moves it to `path`. Throws as write() does.
   void commit();

@@ -63,7 +63,10 @@ bool TextFieldReader::next(std::string* text, ProtoTextFile::Start* start) {
     const int c = peek();
     if (c < 0) return false;
     if (c == '#') {
-      while (peek() >= 0 && peek() != '\n') take();
+      // A comment between fields ends at its line's end or, as protobuf's tokenizer reads it,
+      // at a NUL byte, which then starts the next piece for the parser to refuse. (Inside a
+      // field the piece holds the NUL either way.)
+      while (peek() > 0 && peek() != '\n') take();
     } else if (isSpace(c)) {
       take();
     } else if ((c == ',' || c == ';') && separatorAllowed_) {
