@@ -53,9 +53,9 @@ ElementIndex::ElementIndex(const Message& owner, const FieldDescriptor& list, Fi
     : list_(&list), path_(std::move(path)) {
   const Reflection* reflection = owner.GetReflection();
   const int count = reflection->FieldSize(owner, list_);
-  values_.reserve(static_cast<std::size_t>(count));
+  entries_.reserve(static_cast<std::size_t>(count));
   for (int element = 0; element < count; ++element) {
-    values_.push_back(valueAt(path_, reflection->GetRepeatedMessage(owner, list_, element)));
+    entries_.push_back({valueAt(path_, reflection->GetRepeatedMessage(owner, list_, element))});
     insert(element);
   }
 }
@@ -65,10 +65,16 @@ int ElementIndex::first(const Value& value) const {
   return found == elements_.end() ? -1 : found->second.front();
 }
 
+bool ElementIndex::isFirst(int element, const Value& value) const {
+  if (element < 0 || static_cast<std::size_t>(element) >= entries_.size()) return false;
+  const Entry& entry = entries_[static_cast<std::size_t>(element)];
+  return entry.first && *entry.value == value;
+}
+
 void ElementIndex::update(const Message& owner, int element) {
   std::optional<Value> value =
       valueAt(path_, owner.GetReflection()->GetRepeatedMessage(owner, list_, element));
-  std::optional<Value>& indexed = values_[static_cast<std::size_t>(element)];
+  std::optional<Value>& indexed = entries_[static_cast<std::size_t>(element)].value;
   if (value == indexed) return;
   erase(element);
   indexed = std::move(value);
@@ -76,19 +82,29 @@ void ElementIndex::update(const Message& owner, int element) {
 }
 
 void ElementIndex::insert(int element) {
-  const std::optional<Value>& value = values_[static_cast<std::size_t>(element)];
-  if (!value) return;
-  std::vector<int>& elements = elements_[*value];
-  elements.insert(std::lower_bound(elements.begin(), elements.end(), element), element);
+  Entry& entry = entries_[static_cast<std::size_t>(element)];
+  if (!entry.value) return;
+  std::vector<int>& elements = elements_[*entry.value];
+  const auto at = std::lower_bound(elements.begin(), elements.end(), element);
+  if (at == elements.begin()) {
+    if (!elements.empty()) entries_[static_cast<std::size_t>(elements.front())].first = false;
+    entry.first = true;
+  }
+  elements.insert(at, element);
 }
 
 void ElementIndex::erase(int element) {
-  const std::optional<Value>& value = values_[static_cast<std::size_t>(element)];
-  if (!value) return;
-  const auto found = elements_.find(*value);
+  Entry& entry = entries_[static_cast<std::size_t>(element)];
+  if (!entry.value) return;
+  const auto found = elements_.find(*entry.value);
   std::vector<int>& elements = found->second;
   elements.erase(std::lower_bound(elements.begin(), elements.end(), element));
-  if (elements.empty()) elements_.erase(found);
+  entry.first = false;
+  if (elements.empty()) {
+    elements_.erase(found);
+  } else {
+    entries_[static_cast<std::size_t>(elements.front())].first = true;
+  }
 }
 
 }  // namespace ovixio

@@ -42,6 +42,9 @@ class ElementIndex {
 
   // The first element, in list order, whose value is `value`; -1 when none has it.
   int first(const Value& value) const;
+  // Whether `element` is that first element: a look at the element alone, for a caller that
+  // remembers where it found a value before.
+  bool isFirst(int element, const Value& value) const;
   // Reads the value of element `element` of `owner`'s list again.
   void update(const google::protobuf::Message& owner, int element);
 
@@ -49,9 +52,14 @@ class ElementIndex {
   void insert(int element);
   void erase(int element);
 
+  struct Entry {
+    std::optional<Value> value;
+    bool first = false;  // no element before it has its value
+  };
+
   const google::protobuf::FieldDescriptor* list_;
   FieldPath path_;
-  std::vector<std::optional<Value>> values_;              // by element
+  std::vector<Entry> entries_;                            // by element
   std::unordered_map<Value, std::vector<int>> elements_;  // ascending, per value
 };
 
