@@ -49,17 +49,25 @@ class ElementIndex {
   void update(const google::protobuf::Message& owner, int element);
 
  private:
+  // An element's value, small so that a look at one element costs one line of the cache: a
+  // number in `number`, a string in texts_.
+  struct Entry {
+    std::uint64_t number = 0;
+    bool set = false;    // the element has a value
+    bool first = false;  // and no element before it has the same
+  };
+
+  bool holds(std::size_t element, const Value& value) const;  // the element has `value`
+  std::optional<Value> valueOf(int element) const;
+  void store(int element, std::optional<Value> value);
   void insert(int element);
   void erase(int element);
 
-  struct Entry {
-    std::optional<Value> value;
-    bool first = false;  // no element before it has its value
-  };
-
   const google::protobuf::FieldDescriptor* list_;
   FieldPath path_;
+  bool text_;                                             // the path ends on a string field
   std::vector<Entry> entries_;                            // by element
+  std::vector<std::string> texts_;                        // by element, when `text_`
   std::unordered_map<Value, std::vector<int>> elements_;  // ascending, per value
 };
 
