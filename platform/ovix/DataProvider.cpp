@@ -84,29 +84,19 @@ void DataProvider::read(const DataInterface& interface, std::string& bytes) {
 }
 
 std::string_view DataProvider::view(const DataInterface& interface, std::string& scratch) {
-  if (!interface.mayRead()) {
-    throw std::runtime_error("The " + describe(interface) + " does not allow reading");
-  }
-  DataObject& target = object(interface);
+  DataObject& target = readableObject(interface);
   const Message& selected = select(interface, target);
   if (const auto* kept = keptBytes(target)) return **kept;
-  if (!selected.SerializeToString(&scratch)) {
-    throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
-  }
+  serialize(interface, selected, scratch);
   return scratch;
 }
 
 std::shared_ptr<const std::string> DataProvider::share(const DataInterface& interface) {
-  if (!interface.mayRead()) {
-    throw std::runtime_error("The " + describe(interface) + " does not allow reading");
-  }
-  DataObject& target = object(interface);
+  DataObject& target = readableObject(interface);
   const Message& selected = select(interface, target);
   if (const auto* kept = keptBytes(target)) return *kept;
   auto bytes = std::make_shared<std::string>();
-  if (!selected.SerializeToString(bytes.get())) {
-    throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
-  }
+  serialize(interface, selected, *bytes);
   // Nothing else kept is stale: the message did not change.
   Kept& kept = keptIn(target);
   if (path_.size() == 1) {
@@ -192,7 +182,7 @@ void DataProvider::replaced(DataObject& target, std::shared_ptr<const std::strin
   inner.push_back(KeptBytes{path_, std::move(bytes)});
 }
 
-const std::shared_ptr<const std::string>* DataProvider::keptBytes(DataObject& target) const {
+const std::shared_ptr<const std::string>* DataProvider::keptBytes(const DataObject& target) const {
   const DataInterfaceKey::PathStep& first = path_.front();
   const auto list = target.kept.find(first.field);
   if (list == target.kept.end()) return nullptr;
@@ -212,6 +202,20 @@ DataProvider::Kept& DataProvider::keptIn(DataObject& target) const {
   const auto slot = static_cast<std::size_t>(std::max(first.index, 0));
   if (slot >= list.size()) list.resize(slot + 1);
   return list[slot];
+}
+
+void DataProvider::serialize(const DataInterface& interface, const Message& selected,
+                             std::string& bytes) {
+  if (!selected.SerializeToString(&bytes)) {
+    throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
+  }
+}
+
+DataProvider::DataObject& DataProvider::readableObject(const DataInterface& interface) {
+  if (!interface.mayRead()) {
+    throw std::runtime_error("The " + describe(interface) + " does not allow reading");
+  }
+  return object(interface);
 }
 
 DataProvider::DataObject& DataProvider::writableObject(const DataInterface& interface) {

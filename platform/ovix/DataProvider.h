@@ -141,14 +141,17 @@ class DataProvider {
   DataObject& object(const std::string& name);
   const DataObject& object(const std::string& name) const;
   DataObject& object(const DataInterface& interface);
+  DataObject& readableObject(const DataInterface& interface);  // of an interface that may read
   DataObject& writableObject(const DataInterface& interface);  // of an interface that may write
+  static void serialize(const DataInterface& interface, const google::protobuf::Message& selected,
+                        std::string& bytes);
   google::protobuf::Message& select(const DataInterface& interface, DataObject& target);
   // The index of `target`'s list `list` by `path`, made when there is none yet.
   static const ElementIndex& indexOf(DataObject& target, const DataInterface& interface,
                                      const google::protobuf::FieldDescriptor& list,
                                      const ElementIndex::FieldPath& path);
   // The bytes kept for the message that the last selection in `target` chose, or null.
-  const std::shared_ptr<const std::string>* keptBytes(DataObject& target) const;
+  const std::shared_ptr<const std::string>* keptBytes(const DataObject& target) const;
   // The kept bytes of the element or field that the last selection in `target` entered first.
   Kept& keptIn(DataObject& target) const;
   // After the message of `target` that the last selection chose was replaced: its indexes
