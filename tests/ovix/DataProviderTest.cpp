@@ -402,6 +402,11 @@ TEST_F(DataProviderTest, ASharedReadOutlivesChangesAndIsNotServedOnceStale) {
     const std::shared_ptr<const std::string> first = fresh.share(shared);
     EXPECT_EQ(*first, before);
     EXPECT_EQ(*fresh.share(shared), before);
+    const DataInterface& around = row.nestedShared ? lidar : settings;
+    EXPECT_EQ(*fresh.share(around), fresh.read(around));
+    EXPECT_EQ(fresh.read(around), row.nestedShared
+                                      ? model.sensor(1).SerializeAsString()
+                                      : model.sensor(1).scannersensor().SerializeAsString());
 
     pb::LidarSensor changed = model.sensor(1);
     changed.mutable_scannersensor()->set_beamcountvertical(9);
