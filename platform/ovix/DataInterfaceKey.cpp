@@ -45,7 +45,7 @@ bool parseNumber(const std::string& text, ElementIndex::Value& value) {
 }  // namespace
 
 DataInterfaceKey::DataInterfaceKey(const std::string& text, const Descriptor& rootType)
-    : text_(text), rootType_(&rootType) {
+    : rootType_(&rootType), text_(text) {
   const Descriptor* type = &rootType;
   for (const std::string& stepText : split(text, '/')) {
     steps_.push_back(parseStep(stepText, *type));

@@ -88,9 +88,9 @@ class DataInterfaceKey {
   [[noreturn]] void fail(const std::string& reason) const;
   static bool holds(const Condition& condition, const google::protobuf::Message& message);
 
-  std::string text_;
-  const google::protobuf::Descriptor* rootType_;
+  const google::protobuf::Descriptor* rootType_;  // with the steps first: what a selection reads
   std::vector<Step> steps_;
+  std::string text_;
 };
 
 }  // namespace ovixio

@@ -37,9 +37,8 @@ std::uint64_t nextSerial() {
 
 }  // namespace
 
-DataInterface::DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key,
-                             bool mayRead, bool mayWrite)
-    : group_(std::move(group)), key_(std::move(key)), mayRead_(mayRead), mayWrite_(mayWrite) {}
+DataInterface::DataInterface(std::string group, DataInterfaceKey key, bool mayRead, bool mayWrite)
+    : mayRead_(mayRead), mayWrite_(mayWrite), key_(std::move(key)), group_(std::move(group)) {}
 
 DataProvider::DataProvider() : serial_(nextSerial()) {}
 DataProvider::~DataProvider() = default;
@@ -71,8 +70,8 @@ Message& DataProvider::mutableDataObject(const std::string& name) {
 DataInterface DataProvider::openInterface(const std::string& group, const std::string& key,
                                           bool mayRead, bool mayWrite) const {
   const DataObject& target = object(group);
-  auto parsed = std::make_shared<const DataInterfaceKey>(key, *target.message->GetDescriptor());
-  DataInterface opened(group, std::move(parsed), mayRead, mayWrite);
+  DataInterface opened(group, DataInterfaceKey(key, *target.message->GetDescriptor()), mayRead,
+                       mayWrite);
   opened.found_.provider = serial_;
   opened.found_.object = const_cast<DataObject*>(&target);
   return opened;
@@ -247,7 +246,7 @@ const DataProvider::DataObject& DataProvider::object(const std::string& name) co
 }
 
 Message& DataProvider::select(const DataInterface& interface, DataObject& target) {
-  const DataInterfaceKey& key = *interface.key_;
+  const DataInterfaceKey& key = interface.key_;
   if (target.message->GetDescriptor() != &key.getRootType()) {
     throw std::runtime_error("The " + describe(interface) + " was opened for another data object");
   }

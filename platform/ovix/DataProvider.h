@@ -21,14 +21,13 @@ namespace ovixio {
 class DataInterface {
  public:
   const std::string& getGroup() const { return group_; }
-  const std::string& getKey() const { return key_->getText(); }
+  const std::string& getKey() const { return key_.getText(); }
   bool mayRead() const { return mayRead_; }
   bool mayWrite() const { return mayWrite_; }
 
  private:
   friend class DataProvider;
-  DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key, bool mayRead,
-                bool mayWrite);
+  DataInterface(std::string group, DataInterfaceKey key, bool mayRead, bool mayWrite);
 
   // Where the last selection through the interface found its way, so that the next one in the
   // same provider looks at a few entries instead of searching: the data object, the index of its
@@ -41,11 +40,13 @@ class DataInterface {
     int element = -1;
   };
 
-  std::string group_;
-  std::shared_ptr<const DataInterfaceKey> key_;
+  // What a selection reads first, then the key in the interface itself rather than apart from
+  // it: one line of the cache less for each unit's read.
+  mutable Found found_;
   bool mayRead_;
   bool mayWrite_;
-  mutable Found found_;
+  DataInterfaceKey key_;
+  std::string group_;
 };
 
 // The host's run-time data service: named data objects (protobuf messages, for example
