@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <google/protobuf/message.h>
@@ -65,6 +67,8 @@ class OvixIO : public IOvixIO {
   std::string readFromDataInterface(int index);
   // The same into `bytes`, reusing its capacity.
   void readFromDataInterface(int index, std::string& bytes);
+  // The same bytes, shared: they stay valid when the data object changes.
+  std::shared_ptr<const std::string> readSharedFromDataInterface(int index);
   // Replaces the selected message with `bytes`; failures as for reading.
   void writeToDataInterface(int index, const std::string& bytes);
 
@@ -74,6 +78,10 @@ class OvixIO : public IOvixIO {
   // Reads through interface `index` into `message`. Bytes that do not parse leave `message`
   // cleared and raise std::runtime_error naming the interface.
   void readMessage(int index, google::protobuf::Message& message);
+  // The parse of readMessage, of `bytes` read through interface `index`.
+  void parseMessage(int index, std::string_view bytes, google::protobuf::Message& message);
+  // Whether `bytes` parse into `message`, which is cleared first, and again when they do not.
+  static bool parse(std::string_view bytes, google::protobuf::Message& message);
   void writeMessage(int index, const google::protobuf::Message& message);
 
  private:

@@ -52,6 +52,12 @@ std::size_t writeRecords(const pb::ScannerSensorResult& result,
   return written;
 }
 
+// The message every step of the thread parses its result into.
+pb::ScannerSensorResult& stepResult() {
+  thread_local pb::ScannerSensorResult parsed;
+  return parsed;
+}
+
 }  // namespace
 
 ScannerSensorIO::ScannerSensorIO(const std::string& name) : ovixio::OvixIO(name) {}
@@ -67,13 +73,15 @@ void ScannerSensorIO::update(const std::vector<void*>& ports) {
   }
   auto* records = static_cast<VELORIN_SCANNERSENSOR_MESSAGE*>(ports.front());
   const auto limit = static_cast<std::size_t>(maxRecords);
+  pb::ScannerSensorResult& parsed = stepResult();
   try {
-    readMessage(dataInterfaceIndex, result);
+    resultBytes = readSharedFromDataInterface(dataInterfaceIndex);
+    parseMessage(dataInterfaceIndex, *resultBytes, parsed);
   } catch (...) {
     std::memset(records, 0, limit * sizeof *records);
     throw;
   }
-  const std::size_t written = writeRecords(result, records, limit);
+  const std::size_t written = writeRecords(parsed, records, limit);
   std::memset(records + written, 0, (limit - written) * sizeof *records);
 }
 
@@ -85,6 +93,12 @@ std::int32_t ScannerSensorIO::getMaxRecords() const { return maxRecords; }
 
 int ScannerSensorIO::getDataInterfaceIndex() const { return dataInterfaceIndex; }
 
-const pb::ScannerSensorResult& ScannerSensorIO::getResult() const { return result; }
+const pb::ScannerSensorResult& ScannerSensorIO::getResult() const {
+  if (resultBytes != nullptr) {
+    parse(*resultBytes, result);  // cleared when they do not parse, as the step found them
+    resultBytes.reset();
+  }
+  return result;
+}
 
 }  // namespace scannersensor
