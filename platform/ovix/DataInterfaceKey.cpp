@@ -45,7 +45,7 @@ bool parseNumber(const std::string& text, ElementIndex::Value& value) {
 }  // namespace
 
 DataInterfaceKey::DataInterfaceKey(const std::string& text, const Descriptor& rootType)
-    : text_(text), rootType_(&rootType) {
+    : rootType_(&rootType), text_(text) {
   const Descriptor* type = &rootType;
   for (const std::string& stepText : split(text, '/')) {
     steps_.push_back(parseStep(stepText, *type));
@@ -150,7 +150,8 @@ const ElementIndex::FieldPath& DataInterfaceKey::getFirstConditionPath() const {
   return steps_.front().condition.path;
 }
 
-Message* DataInterfaceKey::select(Message& root, Path& path, const ElementIndex* firstList) const {
+Message* DataInterfaceKey::select(Message& root, Path& path, const ElementIndex* firstList,
+                                  int* firstElement) const {
   path.clear();
   Message* current = &root;
   for (const Step& step : steps_) {
@@ -159,7 +160,12 @@ Message* DataInterfaceKey::select(Message& root, Path& path, const ElementIndex*
       int found = -1;
       if (firstList != nullptr && &step == &steps_.front()) {
         assert(&firstList->getList() == step.field && firstList->getPath() == step.condition.path);
-        found = firstList->first(step.condition.value);
+        if (firstElement != nullptr && firstList->isFirst(*firstElement, step.condition.value)) {
+          found = *firstElement;
+        } else {
+          found = firstList->first(step.condition.value);
+          if (firstElement != nullptr) *firstElement = found;
+        }
       } else {
         const int count = reflection->FieldSize(*current, step.field);
         for (int index = 0; index < count && found < 0; ++index) {

@@ -64,9 +64,12 @@ class DataInterfaceKey {
   //
   // `firstList`, when given, is an index of `root`'s getFirstList() by getFirstConditionPath(),
   // up to date with `root`: the first step looks its element up there instead of walking the
-  // list. The answer is the same as without it.
+  // list. With it, `firstElement`, when given, names an element to try before the lookup (where
+  // the first step found its element before) and receives the element found. The answer is the
+  // same as without them.
   google::protobuf::Message* select(google::protobuf::Message& root, Path& path,
-                                    const ElementIndex* firstList = nullptr) const;
+                                    const ElementIndex* firstList = nullptr,
+                                    int* firstElement = nullptr) const;
 
  private:
   struct Condition {
@@ -85,9 +88,9 @@ class DataInterfaceKey {
   [[noreturn]] void fail(const std::string& reason) const;
   static bool holds(const Condition& condition, const google::protobuf::Message& message);
 
-  std::string text_;
-  const google::protobuf::Descriptor* rootType_;
+  const google::protobuf::Descriptor* rootType_;  // with the steps first: what a selection reads
   std::vector<Step> steps_;
+  std::string text_;
 };
 
 }  // namespace ovixio

@@ -1,8 +1,8 @@
 #include "ovix/DataProvider.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
-#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -30,13 +30,17 @@ bool leadsInto(const DataInterfaceKey::Path& first, const DataInterfaceKey::Path
                     second.begin());
 }
 
+std::uint64_t nextSerial() {
+  static std::atomic<std::uint64_t> serial{0};
+  return ++serial;
+}
+
 }  // namespace
 
-DataInterface::DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key,
-                             bool mayRead, bool mayWrite)
-    : group_(std::move(group)), key_(std::move(key)), mayRead_(mayRead), mayWrite_(mayWrite) {}
+DataInterface::DataInterface(std::string group, DataInterfaceKey key, bool mayRead, bool mayWrite)
+    : mayRead_(mayRead), mayWrite_(mayWrite), key_(std::move(key)), group_(std::move(group)) {}
 
-DataProvider::DataProvider() = default;
+DataProvider::DataProvider() : serial_(nextSerial()) {}
 DataProvider::~DataProvider() = default;
 
 void DataProvider::addDataObject(const std::string& name, std::unique_ptr<Message> message) {
@@ -59,14 +63,18 @@ Message& DataProvider::mutableDataObject(const std::string& name) {
   DataObject& target = object(name);
   target.kept.clear();
   target.indexes.clear();
+  ++target.indexGeneration;
   return *target.message;
 }
 
 DataInterface DataProvider::openInterface(const std::string& group, const std::string& key,
                                           bool mayRead, bool mayWrite) const {
-  const Message& message = *object(group).message;
-  auto parsed = std::make_shared<const DataInterfaceKey>(key, *message.GetDescriptor());
-  return DataInterface(group, std::move(parsed), mayRead, mayWrite);
+  const DataObject& target = object(group);
+  DataInterface opened(group, DataInterfaceKey(key, *target.message->GetDescriptor()), mayRead,
+                       mayWrite);
+  opened.found_.provider = serial_;
+  opened.found_.object = const_cast<DataObject*>(&target);
+  return opened;
 }
 
 void DataProvider::read(const DataInterface& interface, std::string& bytes) {
@@ -75,21 +83,27 @@ void DataProvider::read(const DataInterface& interface, std::string& bytes) {
 }
 
 std::string_view DataProvider::view(const DataInterface& interface, std::string& scratch) {
-  if (!interface.mayRead()) {
-    throw std::runtime_error("The " + describe(interface) + " does not allow reading");
-  }
-  DataObject& target = object(interface.getGroup());
+  DataObject& target = readableObject(interface);
   const Message& selected = select(interface, target);
-  const auto kept = target.kept.find(path_.front());
-  if (kept != target.kept.end()) {
-    for (const KeptBytes& entry : kept->second) {
-      if (entry.path == path_) return *entry.bytes;
-    }
-  }
-  if (!selected.SerializeToString(&scratch)) {
-    throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
-  }
+  if (const auto* kept = keptBytes(target)) return **kept;
+  serialize(interface, selected, scratch);
   return scratch;
+}
+
+std::shared_ptr<const std::string> DataProvider::share(const DataInterface& interface) {
+  DataObject& target = readableObject(interface);
+  const Message& selected = select(interface, target);
+  if (const auto* kept = keptBytes(target)) return *kept;
+  auto bytes = std::make_shared<std::string>();
+  serialize(interface, selected, *bytes);
+  // Nothing else kept is stale: the message did not change.
+  Kept& kept = keptIn(target);
+  if (path_.size() == 1) {
+    kept.own = bytes;
+  } else {
+    kept.inner.push_back(KeptBytes{path_, bytes});
+  }
+  return bytes;
 }
 
 std::string DataProvider::read(const DataInterface& interface) {
@@ -145,26 +159,80 @@ void DataProvider::replaced(DataObject& target, std::shared_ptr<const std::strin
 
   // Bytes kept for a message inside the replaced one, or around it, are stale now; they share
   // its first step.
-  std::vector<KeptBytes>& kept = target.kept[first];
-  kept.erase(std::remove_if(kept.begin(), kept.end(),
-                            [this](const KeptBytes& entry) {
-                              return entry.path != path_ && leadsInto(entry.path, path_);
-                            }),
-             kept.end());
-  for (KeptBytes& entry : kept) {
+  Kept& kept = keptIn(target);
+  if (path_.size() == 1) {
+    kept.own = std::move(bytes);
+    kept.inner.clear();
+    return;
+  }
+  kept.own.reset();
+  std::vector<KeptBytes>& inner = kept.inner;
+  inner.erase(std::remove_if(inner.begin(), inner.end(),
+                             [this](const KeptBytes& entry) {
+                               return entry.path != path_ && leadsInto(entry.path, path_);
+                             }),
+              inner.end());
+  for (KeptBytes& entry : inner) {
     if (entry.path == path_) {
       entry.bytes = std::move(bytes);
       return;
     }
   }
-  kept.push_back(KeptBytes{path_, std::move(bytes)});
+  inner.push_back(KeptBytes{path_, std::move(bytes)});
+}
+
+const std::shared_ptr<const std::string>* DataProvider::keptBytes(const DataObject& target) const {
+  const DataInterfaceKey::PathStep& first = path_.front();
+  const auto list = target.kept.find(first.field);
+  if (list == target.kept.end()) return nullptr;
+  const auto slot = static_cast<std::size_t>(std::max(first.index, 0));
+  if (slot >= list->second.size()) return nullptr;
+  const Kept& kept = list->second[slot];
+  if (path_.size() == 1) return kept.own != nullptr ? &kept.own : nullptr;
+  for (const KeptBytes& entry : kept.inner) {
+    if (entry.path == path_) return &entry.bytes;
+  }
+  return nullptr;
+}
+
+DataProvider::Kept& DataProvider::keptIn(DataObject& target) const {
+  const DataInterfaceKey::PathStep& first = path_.front();
+  std::vector<Kept>& list = target.kept[first.field];
+  const auto slot = static_cast<std::size_t>(std::max(first.index, 0));
+  if (slot >= list.size()) list.resize(slot + 1);
+  return list[slot];
+}
+
+void DataProvider::serialize(const DataInterface& interface, const Message& selected,
+                             std::string& bytes) {
+  if (!selected.SerializeToString(&bytes)) {
+    throw std::runtime_error("The message of the " + describe(interface) + " cannot be serialized");
+  }
+}
+
+DataProvider::DataObject& DataProvider::readableObject(const DataInterface& interface) {
+  if (!interface.mayRead()) {
+    throw std::runtime_error("The " + describe(interface) + " does not allow reading");
+  }
+  return object(interface);
 }
 
 DataProvider::DataObject& DataProvider::writableObject(const DataInterface& interface) {
   if (!interface.mayWrite()) {
     throw std::runtime_error("The " + describe(interface) + " does not allow writing");
   }
-  return object(interface.getGroup());
+  return object(interface);
+}
+
+DataProvider::DataObject& DataProvider::object(const DataInterface& interface) {
+  DataInterface::Found& found = interface.found_;
+  if (found.provider != serial_) {
+    DataObject& target = object(interface.getGroup());
+    found = DataInterface::Found{};
+    found.provider = serial_;
+    found.object = &target;
+  }
+  return *static_cast<DataObject*>(found.object);
 }
 
 DataProvider::DataObject& DataProvider::object(const std::string& name) {
@@ -178,31 +246,34 @@ const DataProvider::DataObject& DataProvider::object(const std::string& name) co
 }
 
 Message& DataProvider::select(const DataInterface& interface, DataObject& target) {
-  const DataInterfaceKey& key = *interface.key_;
+  const DataInterfaceKey& key = interface.key_;
   if (target.message->GetDescriptor() != &key.getRootType()) {
     throw std::runtime_error("The " + describe(interface) + " was opened for another data object");
   }
   const google::protobuf::FieldDescriptor* list = key.getFirstList();
   const ElementIndex* index =
-      list != nullptr ? &indexOf(target, *list, key.getFirstConditionPath()) : nullptr;
-  Message* selected = key.select(*target.message, path_, index);
+      list != nullptr ? &indexOf(target, interface, *list, key.getFirstConditionPath()) : nullptr;
+  Message* selected = key.select(*target.message, path_, index, &interface.found_.element);
   if (selected == nullptr) {
     throw std::runtime_error("The " + describe(interface) + " selects nothing");
   }
   return *selected;
 }
 
-const ElementIndex& DataProvider::indexOf(DataObject& target,
+const ElementIndex& DataProvider::indexOf(DataObject& target, const DataInterface& interface,
                                           const google::protobuf::FieldDescriptor& list,
                                           const ElementIndex::FieldPath& path) {
-  for (const ElementIndex& index : target.indexes) {
-    if (&index.getList() == &list && index.getPath() == path) return index;
+  DataInterface::Found& found = interface.found_;
+  if (found.indexes == target.indexGeneration) return target.indexes[found.index];
+  std::size_t at = 0;
+  while (at < target.indexes.size() &&
+         (&target.indexes[at].getList() != &list || target.indexes[at].getPath() != path)) {
+    ++at;
   }
-  return target.indexes.emplace_back(*target.message, list, path);
-}
-
-std::size_t DataProvider::StepHash::operator()(const DataInterfaceKey::PathStep& step) const {
-  return std::hash<const void*>()(step.field) ^ std::hash<int>()(step.index);
+  if (at == target.indexes.size()) target.indexes.emplace_back(*target.message, list, path);
+  found.indexes = target.indexGeneration;
+  found.index = at;
+  return target.indexes[at];
 }
 
 }  // namespace ovixio

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,19 +21,32 @@ namespace ovixio {
 class DataInterface {
  public:
   const std::string& getGroup() const { return group_; }
-  const std::string& getKey() const { return key_->getText(); }
+  const std::string& getKey() const { return key_.getText(); }
   bool mayRead() const { return mayRead_; }
   bool mayWrite() const { return mayWrite_; }
 
  private:
   friend class DataProvider;
-  DataInterface(std::string group, std::shared_ptr<const DataInterfaceKey> key, bool mayRead,
-                bool mayWrite);
+  DataInterface(std::string group, DataInterfaceKey key, bool mayRead, bool mayWrite);
 
-  std::string group_;
-  std::shared_ptr<const DataInterfaceKey> key_;
+  // Where the last selection through the interface found its way, so that the next one in the
+  // same provider looks at a few entries instead of searching: the data object, the index of its
+  // list and the element. Each is checked before it is used.
+  struct Found {
+    std::uint64_t provider = 0;  // the provider's serial number; 0: nothing found yet
+    void* object = nullptr;      // the provider's entry of the data object
+    std::uint64_t indexes = 0;   // the generation of the object's indexes that `index` is of
+    std::size_t index = 0;
+    int element = -1;
+  };
+
+  // What a selection reads first, then the key in the interface itself rather than apart from
+  // it: one line of the cache less for each unit's read.
+  mutable Found found_;
   bool mayRead_;
   bool mayWrite_;
+  DataInterfaceKey key_;
+  std::string group_;
 };
 
 // The host's run-time data service: named data objects (protobuf messages, for example
@@ -61,6 +75,12 @@ class DataInterface {
 // however many interfaces write the list between two reads. A write or publish replaces a message
 // inside one element, or outside every list, so the indexes only read that element again; after
 // mutableDataObject they are made anew. Lists inside an element are walked.
+//
+// An interface remembers where its last selection in a provider went (the data object, the
+// index, the element) and the next one checks that instead of searching, so that a step of a
+// thousand units touches few entries of each unit's: what that saves are misses of the cache
+// more than instructions. The answer is always that of a search. An interface is used from one
+// thread at a time, like the provider.
 // Changes through the reference mutableDataObject returns must be made before the next read or
 // write; call it again for later changes.
 class DataProvider {
@@ -86,6 +106,9 @@ class DataProvider {
   // The same without a copy where the provider keeps the bytes: a view of them, valid until the
   // data object next changes; otherwise the bytes are serialized into `scratch` and viewed there.
   std::string_view view(const DataInterface& interface, std::string& scratch);
+  // The same bytes, shared: they stay valid when the data object changes. Bytes the provider had
+  // to serialize are kept for later reads, like those of a write.
+  std::shared_ptr<const std::string> share(const DataInterface& interface);
   void write(const DataInterface& interface, const std::string& bytes);
   // Replaces the selected message by swapping `message`'s content in, which then holds the
   // replaced content, and keeps `encoding` as the bytes reads of it get. `message` must have the
@@ -100,30 +123,43 @@ class DataProvider {
     DataInterfaceKey::Path path;
     std::shared_ptr<const std::string> bytes;  // a write's own copy, or a publisher's encoding
   };
-  struct StepHash {
-    std::size_t operator()(const DataInterfaceKey::PathStep& step) const;
+  // The bytes kept inside one element of a list of the data object, or inside one of its
+  // singular fields: the element's own, and those of messages inside it.
+  struct Kept {
+    std::shared_ptr<const std::string> own;
+    std::vector<KeptBytes> inner;
   };
   struct DataObject {
     std::unique_ptr<google::protobuf::Message> message;
-    // By the first step of their path: messages in one element of a list, or in one field.
-    std::unordered_map<DataInterfaceKey::PathStep, std::vector<KeptBytes>, StepHash> kept;
+    // By the field of their path's first step, then by its element (a singular field's: 0).
+    std::unordered_map<const google::protobuf::FieldDescriptor*, std::vector<Kept>> kept;
     std::vector<ElementIndex> indexes;  // of the message's lists, made when first needed
+    std::uint64_t indexGeneration = 1;  // counts the times `indexes` were dropped
     std::unique_ptr<google::protobuf::Message>
         spare;  // parsed into by writes; then the replaced content
   };
 
   DataObject& object(const std::string& name);
   const DataObject& object(const std::string& name) const;
+  DataObject& object(const DataInterface& interface);
+  DataObject& readableObject(const DataInterface& interface);  // of an interface that may read
   DataObject& writableObject(const DataInterface& interface);  // of an interface that may write
+  static void serialize(const DataInterface& interface, const google::protobuf::Message& selected,
+                        std::string& bytes);
   google::protobuf::Message& select(const DataInterface& interface, DataObject& target);
   // The index of `target`'s list `list` by `path`, made when there is none yet.
-  static const ElementIndex& indexOf(DataObject& target,
+  static const ElementIndex& indexOf(DataObject& target, const DataInterface& interface,
                                      const google::protobuf::FieldDescriptor& list,
                                      const ElementIndex::FieldPath& path);
+  // The bytes kept for the message that the last selection in `target` chose, or null.
+  const std::shared_ptr<const std::string>* keptBytes(const DataObject& target) const;
+  // The kept bytes of the element or field that the last selection in `target` entered first.
+  Kept& keptIn(DataObject& target) const;
   // After the message of `target` that the last selection chose was replaced: its indexes
   // updated, and `bytes` kept for it in place of those of the messages around and inside it.
   void replaced(DataObject& target, std::shared_ptr<const std::string> bytes);
 
+  std::uint64_t serial_;  // tells this provider from every other in the process
   std::unordered_map<std::string, DataObject> objects_;
   DataInterfaceKey::Path path_;  // reused by every selection
 };

@@ -42,16 +42,32 @@ class ElementIndex {
 
   // The first element, in list order, whose value is `value`; -1 when none has it.
   int first(const Value& value) const;
+  // Whether `element` is that first element: a look at the element alone, for a caller that
+  // remembers where it found a value before.
+  bool isFirst(int element, const Value& value) const;
   // Reads the value of element `element` of `owner`'s list again.
   void update(const google::protobuf::Message& owner, int element);
 
  private:
+  // An element's value, small so that a look at one element costs one line of the cache: a
+  // number in `number`, a string in texts_.
+  struct Entry {
+    std::uint64_t number = 0;
+    bool set = false;    // the element has a value
+    bool first = false;  // and no element before it has the same
+  };
+
+  bool holds(std::size_t element, const Value& value) const;  // the element has `value`
+  std::optional<Value> valueOf(int element) const;
+  void store(int element, std::optional<Value> value);
   void insert(int element);
   void erase(int element);
 
   const google::protobuf::FieldDescriptor* list_;
   FieldPath path_;
-  std::vector<std::optional<Value>> values_;              // by element
+  bool text_;                                             // the path ends on a string field
+  std::vector<Entry> entries_;                            // by element
+  std::vector<std::string> texts_;                        // by element, when `text_`
   std::unordered_map<Value, std::vector<int>> elements_;  // ascending, per value
 };
 

@@ -95,6 +95,10 @@ void OvixIO::readFromDataInterface(int index, std::string& bytes) {
   dataProvider_->read(interface, bytes);
 }
 
+std::shared_ptr<const std::string> OvixIO::readSharedFromDataInterface(int index) {
+  return dataProvider_->share(openedInterface(index));
+}
+
 void OvixIO::writeToDataInterface(int index, const std::string& bytes) {
   DataInterface& interface = openedInterface(index);
   dataProvider_->write(interface, bytes);
@@ -106,11 +110,11 @@ void OvixIO::requireDataProvider() const {
 
 void OvixIO::readMessage(int index, google::protobuf::Message& message) {
   requireDataProvider();
-  const std::string_view bytes = viewFromDataInterface(index);
-  const bool parsed = bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
-                      message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
-  if (!parsed) {
-    message.Clear();
+  parseMessage(index, dataProvider_->view(openedInterface(index), readBuffer_), message);
+}
+
+void OvixIO::parseMessage(int index, std::string_view bytes, google::protobuf::Message& message) {
+  if (!parse(bytes, message)) {
     const Registration& entry = registration(index);
     throw std::runtime_error("Data interface '" + entry.key + "' of '" + entry.group +
                              "' gave bytes that do not parse as " +
@@ -118,9 +122,11 @@ void OvixIO::readMessage(int index, google::protobuf::Message& message) {
   }
 }
 
-std::string_view OvixIO::viewFromDataInterface(int index) {
-  DataInterface& interface = openedInterface(index);
-  return dataProvider_->view(interface, readBuffer_);
+bool OvixIO::parse(std::string_view bytes, google::protobuf::Message& message) {
+  const bool parsed = bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()) &&
+                      message.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+  if (!parsed) message.Clear();
+  return parsed;
 }
 
 void OvixIO::writeMessage(int index, const google::protobuf::Message& message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ class OvixIO : public IOvixIO {
   std::string readFromDataInterface(int index);
   // The same into `bytes`, reusing its capacity.
   void readFromDataInterface(int index, std::string& bytes);
+  // The same bytes, shared: they stay valid when the data object changes.
+  std::shared_ptr<const std::string> readSharedFromDataInterface(int index);
   // Replaces the selected message with `bytes`; failures as for reading.
   void writeToDataInterface(int index, const std::string& bytes);
 
@@ -75,9 +78,10 @@ class OvixIO : public IOvixIO {
   // Reads through interface `index` into `message`. Bytes that do not parse leave `message`
   // cleared and raise std::runtime_error naming the interface.
   void readMessage(int index, google::protobuf::Message& message);
-  // The serialized bytes of the message the interface selects, without a copy: valid until the
-  // data object changes or the IO reads again. Failures as for readFromDataInterface.
-  std::string_view viewFromDataInterface(int index);
+  // The parse of readMessage, of `bytes` read through interface `index`.
+  void parseMessage(int index, std::string_view bytes, google::protobuf::Message& message);
+  // Whether `bytes` parse into `message`, which is cleared first, and again when they do not.
+  static bool parse(std::string_view bytes, google::protobuf::Message& message);
   void writeMessage(int index, const google::protobuf::Message& message);
 
  private:
@@ -96,7 +100,7 @@ class OvixIO : public IOvixIO {
   std::string dataProviderGroupName_;
   DataProvider* dataProvider_ = nullptr;
   std::vector<Registration> registrations_;
-  std::string readBuffer_;  // reused by reads that view the bytes when the provider must serialize
+  std::string readBuffer_;  // reused by readMessage when the provider must serialize
 };
 
 }  // namespace ovixio

@@ -104,6 +104,12 @@ double timestampAtEnd(std::string_view bytes) {
   return timestamp;
 }
 
+// The message every step of the thread parses its result into.
+pb::ScannerSensorResult& stepResult() {
+  thread_local pb::ScannerSensorResult parsed;
+  return parsed;
+}
+
 }  // namespace
 
 ScannerSensorIO::ScannerSensorIO(const std::string& name) : ovixio::OvixIO(name) {}
@@ -121,6 +127,7 @@ void ScannerSensorIO::update(const std::vector<void*>& ports) {
   const auto limit = static_cast<std::size_t>(maxRecords);
   std::size_t written = 0;
   try {
+    resultBytes = readSharedFromDataInterface(dataInterfaceIndex);
     written = readRecords(records, limit);
   } catch (...) {
     std::memset(records, 0, limit * sizeof *records);
@@ -135,17 +142,18 @@ std::size_t ScannerSensorIO::readRecords(Record* records, std::size_t limit) {
   // result's objects (some 400 bytes of heap per object result) come from memory a second time.
   // The time stamp comes after the beams in the bytes, so the records take the one the bytes end
   // with and are corrected when the parsed result holds another.
-  const std::string_view bytes = viewFromDataInterface(dataInterfaceIndex);
-  const auto& beams = result.beamresult();
+  const std::string& bytes = *resultBytes;
+  pb::ScannerSensorResult& parsed = stepResult();
+  const auto& beams = parsed.beamresult();
   RecordWriter writer(records, limit, timestampAtEnd(bytes));
-  if (!parseInBlocks(bytes, result, kBlockBytes, [&] { writer.add(beams, beams.size() - 1); })) {
-    // Bytes that do not parse: the base's read fails the step as every read does. Should it
+  if (!parseInBlocks(bytes, parsed, kBlockBytes, [&] { writer.add(beams, beams.size() - 1); })) {
+    // Bytes that do not parse: the base's parse fails the step as every read does. Should it
     // parse them after all, its result is the one written.
-    readMessage(dataInterfaceIndex, result);
-    writer = RecordWriter(records, limit, result.simulationtime().timestamp());
+    parseMessage(dataInterfaceIndex, bytes, parsed);
+    writer = RecordWriter(records, limit, parsed.simulationtime().timestamp());
   }
   writer.add(beams, beams.size());
-  writer.setTimestamp(result.simulationtime().timestamp());
+  writer.setTimestamp(parsed.simulationtime().timestamp());
   return writer.written();
 }
 
@@ -157,6 +165,12 @@ std::int32_t ScannerSensorIO::getMaxRecords() const { return maxRecords; }
 
 int ScannerSensorIO::getDataInterfaceIndex() const { return dataInterfaceIndex; }
 
-const pb::ScannerSensorResult& ScannerSensorIO::getResult() const { return result; }
+const pb::ScannerSensorResult& ScannerSensorIO::getResult() const {
+  if (resultBytes != nullptr) {
+    parse(*resultBytes, result);  // cleared when they do not parse, as the step found them
+    resultBytes.reset();
+  }
+  return result;
+}
 
 }  // namespace scannersensor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,21 @@ class ScannerSensorIO : public ovixio::OvixIO {
 
   std::int32_t getMaxRecords() const;
   int getDataInterfaceIndex() const;
-  // The result read at the last step.
+  // The result read at the last step (cleared when its bytes did not parse).
   const pb::ScannerSensorResult& getResult() const;
 
  protected:
   std::int32_t maxRecords = 0;  // records in the output port; never negative
   int dataInterfaceIndex = -1;  // the result's data interface; -1 until registered
-  pb::ScannerSensorResult result;
 
  private:
-  // Reads the result and writes its records; returns how many.
+  // Parses the bytes read into the step's message and writes their records; returns how many.
   std::size_t readRecords(VELORIN_SCANNERSENSOR_MESSAGE* records, std::size_t limit);
+
+  // A step parses into a message of its thread's, which stays in cache however many units a
+  // run steps in turn, and keeps the bytes it read: `result` is parsed from them when asked for.
+  mutable pb::ScannerSensorResult result;
+  mutable std::shared_ptr<const std::string> resultBytes;  // not parsed into `result` yet
 };
 
 }  // namespace scannersensor

@@ -184,13 +184,16 @@ TEST_F(LidarHostProgram, AChangedValueIsExactlyOneMismatchWithItsTolerances) {
 TEST_F(LidarHostProgram, ASensorWithoutAResultInAStepReportsNothing) {
   const std::string results = directory.file("two.txtpb");
   std::ofstream(results) << "step { time: 0 result { uniqueID: 11 beamResult { beamID: 1 "
-                            "objectResult { numericalID: 201 range: 5 } } } }\n"
+                            "objectResult { numericalID: 300000 range: 5 } } } }\n"
                             "step { time: 100 }\nstep { time: 200 }\n";
   const Outcome outcome = run({"run", kExperiment, "--results", results, "--steps", "2"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_THAT(outcome.out, HasSubstr("step 0, time 0 ms\n  RoofLidar (11): 1 of 16 records\n"));
   EXPECT_THAT(outcome.out, HasSubstr("step 1, time 100 ms\n  RoofLidar (11): 0 of 16 records\n"));
   EXPECT_THAT(outcome.out, HasSubstr("\nrun: 2 steps, 1 detection records\n"));
+  // Whole-numbered fields print as whole numbers in the verbose table too.
+  const Outcome verbose = run({"run", kExperiment, "--results", results, "--verbose"});
+  EXPECT_THAT(verbose.out, HasSubstr(" TargetID=300000 TargetTypeID=0 "));
 }
 
 TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
@@ -210,6 +213,18 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
   std::ofstream(notes + "/README.md") << "my notes\n";
   const std::string aFile = directory.file("a-file");
   std::ofstream(aFile) << "not a folder\n";
+  // Problems in the last step, which a run reaches only after it has printed much.
+  const std::string lastUnknown =
+      changedResults("uniqueID: 12 name: \"FrontLeftLidar\"\n    simulationTime { timestamp: 0.9 }",
+                     "uniqueID: 98 name: \"FrontLeftLidar\"\n    simulationTime { timestamp: 0.9 }",
+                     "last-unknown.txtpb");
+  const std::string lastMalformed =
+      changedResults("time: 900", "time: 900 beamResult: 4", "last-malformed.txtpb");
+  const std::string binary = directory.file("UrbanCrossing.binpb");
+  ASSERT_EQ(run({"convert", kResults, binary}).status, 0);
+  const std::string cut = directory.file("cut.binpb");
+  const std::string bytes = readFile(binary);
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 10);
   const struct {
     const char* name;
     std::vector<std::string> arguments;
@@ -229,6 +244,18 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
       {"unknown sensor id",
        {"run", kExperiment, "--results", unknownSensor},
        unknownSensor + ":117:3: no lidar sensor has the unique id 99"},
+      {"unknown sensor id in the last step",
+       {"run", kExperiment, "--results", lastUnknown},
+       lastUnknown + ":1200:3: no lidar sensor has the unique id 98"},
+      {"malformed last step",
+       {"run", kExperiment, "--results", lastMalformed},
+       lastMalformed + ":1110:"},
+      {"binary last step cut short",
+       {"run", kExperiment, "--results", cut},
+       cut + ": step 9 (byte "},
+      {"fewer steps than asked",
+       {"run", kExperiment, "--results", kResults, "--steps", "11"},
+       "--steps 11: the results file holds 10 steps"},
       {"missing test data",
        {"run", kExperiment, "--compare", directory.file("nothing")},
        "the test-data folder '" + directory.file("nothing") + "' does not exist"},
@@ -265,7 +292,7 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
        "--steps must be a whole number of 1 or more"},
       {"help as a command", {"help"}, "unknown command 'help'"},
       {"unknown command", {"foo", kExperiment}, "unknown command 'foo'"},
-      {"no command", {}, "a command is required: run, sensors or bundle"},
+      {"no command", {}, "a command is required: run, sensors, bundle or convert"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -280,7 +307,8 @@ TEST_F(LidarHostProgram, FailuresExitWithTwoAndNameTheProblemBeforeAnyOutput) {
 
 TEST_F(LidarHostProgram, HelpExitsClean) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, std::vector<std::string>{"run", "--help"}}) {
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"run", "--help"},
+        std::vector<std::string>{"convert", "--help"}}) {
     SCOPED_TRACE(arguments.size());
     const Outcome outcome = run(arguments);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -396,6 +424,47 @@ TEST_F(LidarHostProgram, AFailedBundleLeavesTheFileAsItWas) {
     EXPECT_EQ(std::filesystem::exists(bundle), bundle == earlier);
   }
   EXPECT_THAT(hiddenFiles(), testing::IsEmpty());
+}
+
+TEST_F(LidarHostProgram, StepsReadsOnlyTheStepsItRuns) {
+  // A step past the second that does not parse is never read, nor are test-automation inputs
+  // of later steps (500 ms) checked against it.
+  const std::string results = changedResults("time: 200", "time: 200 beamResult: 4");
+  const Outcome outcome =
+      run({"run", kExperiment, "--results", results, "--steps", "2", "--ta", kTestAutomation});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(outcome.out, HasSubstr("\nrun: 2 steps, 20 detection records\n"));
+}
+
+TEST_F(LidarHostProgram, BinaryResultsRunAsTheTextTheyWereConvertedFrom) {
+  const std::string binary = directory.file("UrbanCrossing.binpb");
+  const Outcome converted = run({"convert", kResults, binary});
+  ASSERT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, "wrote " + binary + ": 10 steps in the binary form\n");
+  const std::string text = directory.file("back.txtpb");
+  ASSERT_EQ(run({"convert", binary, text}).status, 0);
+
+  const Outcome fromText = run({"run", kExperiment, "--results", kResults, "--verbose"});
+  const Outcome fromBinary = run({"run", kExperiment, "--results", binary, "--verbose"});
+  const Outcome fromBack = run({"run", kExperiment, "--results", text, "--verbose"});
+  ASSERT_EQ(fromText.status, 0) << fromText.err;
+  EXPECT_EQ(fromBinary.out, fromText.out);
+  EXPECT_EQ(fromBack.out, fromText.out);
+  EXPECT_THAT(fromText.out,
+              HasSubstr("\n    rec 2: Timestamp=0 ActiveBeamID=36 Range=13.865 "
+                        "DopplerVelocity=-1.694 Theta=-0.43834 Phi=-0.02867 TargetID=202 "
+                        "TargetTypeID=3 EnergyLoss=0.20807 Alpha=0.3937 Beta=0.08727 "
+                        "DopplerVelocityTranslationX=0 DopplerVelocityTranslationY=4 "
+                        "DopplerVelocityTranslationZ=0 DopplerVelocityRotationX=0 "
+                        "DopplerVelocityRotationY=0 DopplerVelocityRotationZ=0\n"));
+
+  // A file that does not read leaves nothing where it would have gone.
+  const std::string malformed = changedResults("time: 900", "time: 900 beamResult: 4");
+  const std::string nowhere = directory.file("never.binpb");
+  const Outcome failed = run({"convert", malformed, nowhere});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_THAT(failed.err, HasSubstr(malformed + ":1110:"));
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 TEST_F(LidarHostProgram, RunFromTheWrittenBundlePrintsTheSameRecords) {

@@ -89,18 +89,21 @@ TEST(TestAutomationFile, FindsInputsByTimeAndSensorAndNamesBadOnes) {
   EXPECT_EQ(inputs.find(100, 12), nullptr);
 
   EXPECT_NO_THROW(inputs.check({11, 12}, {0, 500}));
+  EXPECT_NO_THROW(inputs.check({11, 12}, {0, 100}, true)) << "the run ends before 500 ms";
   const struct {
     std::set<std::int32_t> ids;
     std::set<std::int64_t> times;
+    bool runEndsEarly;
     const char* message;
   } checks[] = {
-      {{11}, {0, 500}, ":1:18: no lidar sensor has the unique id 12"},
-      {{11, 12}, {0, 100}, ":1:18: the run has no step of time 500"},
+      {{11}, {0, 500}, false, ":1:18: no lidar sensor has the unique id 12"},
+      {{11, 12}, {0, 100}, false, ":1:18: the run has no step of time 500"},
+      {{11, 12}, {0, 600}, true, ":1:18: the run has no step of time 500"},
   };
   for (const auto& check : checks) {
     SCOPED_TRACE(check.message);
     try {
-      inputs.check(check.ids, check.times);
+      inputs.check(check.ids, check.times, check.runEndsEarly);
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& error) {
       EXPECT_EQ(std::string(error.what()), path + check.message);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -370,6 +371,67 @@ TEST_F(DataProviderTest, AReplacementInsideOrAroundKeptBytesIsSeenByTheOtherKey)
   }
 }
 
+// A shared read keeps the bytes it had to serialize; they must go as soon as the message, one
+// around it or one inside it changes, while the bytes handed out stay as they were.
+TEST_F(DataProviderTest, ASharedReadOutlivesChangesAndIsNotServedOnceStale) {
+  const struct {
+    const char* name;
+    bool nestedShared;  // the settings' bytes shared, else the whole lidar's
+    bool nestedWritten;
+  } rows[] = {
+      {"the lidar shared, the lidar written", false, false},
+      {"the lidar shared, its settings written", false, true},
+      {"the settings shared, the lidar written", true, false},
+      {"the settings shared, the settings written", true, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    DataProvider fresh;
+    fresh.addDataObject(kLidars, std::make_unique<pb::LidarModel>(lidars()));
+    const DataInterface lidar =
+        fresh.openInterface(kLidars, "sensor:scannersensor.sensorBase.uniqueID=22", true, true);
+    const DataInterface settings = fresh.openInterface(kLidars, sensorKey(22), true, true);
+    const DataInterface& shared = row.nestedShared ? settings : lidar;
+    const auto& model = dynamic_cast<const pb::LidarModel&>(fresh.getDataObject(kLidars));
+    const auto current = [&] {
+      return row.nestedShared ? model.sensor(1).scannersensor().SerializeAsString()
+                              : model.sensor(1).SerializeAsString();
+    };
+
+    const std::string before = current();
+    const std::shared_ptr<const std::string> first = fresh.share(shared);
+    EXPECT_EQ(*first, before);
+    EXPECT_EQ(*fresh.share(shared), before);
+    const DataInterface& around = row.nestedShared ? lidar : settings;
+    EXPECT_EQ(*fresh.share(around), fresh.read(around));
+    EXPECT_EQ(fresh.read(around), row.nestedShared
+                                      ? model.sensor(1).SerializeAsString()
+                                      : model.sensor(1).scannersensor().SerializeAsString());
+
+    pb::LidarSensor changed = model.sensor(1);
+    changed.mutable_scannersensor()->set_beamcountvertical(9);
+    if (row.nestedWritten) {
+      fresh.write(settings, changed.scannersensor().SerializeAsString());
+    } else {
+      fresh.write(lidar, changed.SerializeAsString());
+    }
+    EXPECT_EQ(*fresh.share(shared), current());
+    EXPECT_EQ(fresh.read(shared), current());
+    EXPECT_EQ(*first, before);
+
+    // Changed directly: the bytes kept by the last share go as well.
+    fresh.share(shared);
+    dynamic_cast<pb::LidarModel&>(fresh.mutableDataObject(kLidars))
+        .mutable_sensor(1)
+        ->mutable_scannersensor()
+        ->set_beamcountvertical(10);
+    EXPECT_EQ(*fresh.share(shared), current());
+  }
+  const DataInterface writeOnly =
+      provider.openInterface(kResults, "sensorResult:uniqueID=7", false, true);
+  EXPECT_THROW(provider.share(writeOnly), std::runtime_error);
+}
+
 // Lidars with the given ids, named by their index: "s0", "s1", ...
 std::unique_ptr<pb::LidarModel> lidarsWithIds(const std::vector<int>& ids) {
   auto lidars = std::make_unique<pb::LidarModel>();
@@ -475,6 +537,18 @@ TEST(DataProviderSelection, ASelectionInOneProviderSaysNothingAboutAnother) {
   ASSERT_TRUE(read.ParseFromString(first.read(sensor)));
   EXPECT_EQ(read.sensorbase().name(), "s2");
   ASSERT_TRUE(read.ParseFromString(second.read(sensor)));
+  EXPECT_EQ(read.sensorbase().name(), "s0");
+  ASSERT_TRUE(read.ParseFromString(first.read(sensor)));
+  EXPECT_EQ(read.sensorbase().name(), "s2");
+
+  // Nor about a provider made where an earlier one was.
+  std::optional<DataProvider> place;
+  place.emplace().addDataObject(kLidars, lidarsWithIds({21, 22, 23}));
+  const DataInterface early = place->openInterface(kLidars, sensorKey(23), true, false);
+  ASSERT_TRUE(read.ParseFromString(place->read(early)));
+  place.emplace().addDataObject(kResults, std::make_unique<pb::ScannerSensorResultModel>());
+  place->addDataObject(kLidars, lidarsWithIds({23}));
+  ASSERT_TRUE(read.ParseFromString(place->read(early)));
   EXPECT_EQ(read.sensorbase().name(), "s0");
 }
 
@@ -603,18 +677,22 @@ class SelectionAgainstAWalk : public ::testing::Test {
     }
   }
 
-  void expectEveryReadAsTheWalk() {
+  // Reads copied, or shared (which keeps bytes the provider serialized for them).
+  void expectEveryReadAsTheWalk(bool shared) {
     EXPECT_EQ(provider.getDataObject(kLidars).SerializeAsString(), shadow.SerializeAsString());
+    const auto read = [&](const DataInterface& interface) {
+      return shared ? *provider.share(interface) : provider.read(interface);
+    };
     for (std::size_t i = 0; i < keys.size(); ++i) {
       SCOPED_TRACE(keys[i].text());
       const google::protobuf::Message* expected = walk(shadow, keys[i]);
       if (expected == nullptr) {
-        EXPECT_THROW(provider.read(interfaces[i]), std::runtime_error);
+        EXPECT_THROW(read(interfaces[i]), std::runtime_error);
         continue;
       }
-      std::unique_ptr<google::protobuf::Message> read(expected->New());
-      ASSERT_TRUE(read->ParseFromString(provider.read(interfaces[i])));
-      EXPECT_EQ(read->SerializeAsString(), expected->SerializeAsString());
+      std::unique_ptr<google::protobuf::Message> parsed(expected->New());
+      ASSERT_TRUE(parsed->ParseFromString(read(interfaces[i])));
+      EXPECT_EQ(parsed->SerializeAsString(), expected->SerializeAsString());
     }
   }
 
@@ -639,7 +717,7 @@ TEST_F(SelectionAgainstAWalk, AfterWritesPublishesRemovalsAndRenames) {
     } else {
       changeDirectly();
     }
-    expectEveryReadAsTheWalk();
+    expectEveryReadAsTheWalk(step % 3 == 0);
     if (HasFailure()) return;
   }
 }

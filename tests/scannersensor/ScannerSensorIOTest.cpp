@@ -12,6 +12,7 @@
 
 #include "lidar.pb.h"
 #include "ovix/DataProvider.h"
+#include "support/MessageEquality.h"
 #include "support/ScannerResults.h"
 #include "support/WireBytes.h"
 #include "velorin/ScannerSensorMessage.h"
@@ -366,6 +367,40 @@ TEST_F(ScannerSensorIOTest, AFailedReadPublishesNothing) {
   model.mutable_sensorresult(1)->set_uniqueid(55);
   EXPECT_THROW(io.update(ports), std::runtime_error);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(isZero(i));
+}
+
+// Units step in turn on one thread; each keeps the result of its own last step, whatever the
+// data object holds by the time it is asked.
+TEST_F(ScannerSensorIOTest, EachIOKeepsTheResultOfItsLastStep) {
+  start(4);
+  TestScannerIO other("other");
+  ovixio::OvixIOParameters parameters;
+  parameters.addValue(9);
+  parameters.addValue(4);
+  other.setDataProvider(&host.provider());
+  other.initializeRuntime(parameters, "");
+  std::vector<Record> otherPort(4);
+  const std::vector<void*> otherPorts{otherPort.data()};
+
+  const pb::ScannerSensorResult mine = test_support::makeResult(kSensorId, {2});
+  const pb::ScannerSensorResult theirs = test_support::makeResult(9, {1, 2}, 7.5);
+  host.publish(kSensorId, mine);
+  host.publish(9, theirs);
+  io.update(ports);
+  other.update(otherPorts);
+  EXPECT_EQ(record(1).TargetID, 1u);
+  EXPECT_TRUE(isZero(2));
+  EXPECT_EQ(otherPort[2].TargetID, 1001u);
+  EXPECT_EQ(otherPort[2].Timestamp, 7.5);
+
+  const pb::ScannerSensorResult next = test_support::makeResult(kSensorId, {3});
+  host.publish(kSensorId, next);
+  host.publish(9, next);
+  test_support::expectEqualMessages(io.getResult(), mine);
+  test_support::expectEqualMessages(other.getResult(), theirs);
+  io.update(ports);
+  test_support::expectEqualMessages(io.getResult(), next);
+  test_support::expectEqualMessages(other.getResult(), theirs);
 }
 
 TEST_F(ScannerSensorIOTest, ZeroRecordsTouchNothing) {

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "ExperimentSetup.h"
 #include "Output.h"
 #include "PluginExports.h"
 #include "ResultsFile.h"
+#include "ResultsFileWriter.h"
 #include "StagedOutput.h"
 #include "TestAutomationFile.h"
 #include "ovix/ModuleManager.h"
@@ -16,8 +18,6 @@
 
 namespace lidarhost {
 namespace {
-
-constexpr std::int64_t kStepMilliseconds = 100;  // of a run without a results file
 
 void warn(const ExperimentSetup& setup, std::FILE* err) {
   for (const std::string& problem : setup.getProblems()) {
@@ -58,10 +58,10 @@ class Progress {
 
 // Makes, starts and steps the run, whose inputs have been read and checked, and prints it.
 int play(const PluginExports& exports, const RunOptions& options, const ExperimentSetup& setup,
-         ResultsFile& results, const TestAutomationFile& inputs, std::size_t steps,
+         ResultsFile* results, const TestAutomationFile& inputs, std::size_t steps,
          const TestDataFolder& testData, std::FILE* out, std::FILE* err) {
   const bool automated = !options.testAutomation.empty();
-  HostRun run(exports, setup, results, automated ? &inputs : nullptr, testData);
+  HostRun run(exports, setup, automated ? &inputs : nullptr, testData);
   run.start();
 
   Output output(out, options.json, options.verbose);
@@ -69,12 +69,14 @@ int play(const PluginExports& exports, const RunOptions& options, const Experime
   output.modules(setup.getModules());
   Progress progress(err, steps);
   std::uint64_t records = 0;
-  for (std::size_t step = 0; step < steps; ++step) {
+  ResultsFile::Step step;
+  for (std::size_t index = 0; index < steps; ++index) {
+    HostRun::readStep(results, index, &step);
     run.step(step);
-    records += output.detections(run, step);
-    if (automated) output.testAutomation(run, step, inputs);
+    records += output.detections(run, index);
+    if (automated) output.testAutomation(run, index, inputs);
     output.check();
-    progress.after(step);
+    progress.after(index);
   }
   run.finish();
   output.runSummary(steps, records);
@@ -94,37 +96,26 @@ int play(const PluginExports& exports, const RunOptions& options, const Experime
 int runCommand(const PluginExports& exports, const RunOptions& options, std::FILE* out,
                std::FILE* err) {
   // Everything is read and checked, and every unit made and started, before the first line of
-  // output: a run that cannot go ahead prints nothing but its error.
-  ResultsFile results;
-  if (!options.results.empty()) {
-    results = ResultsFile::read(options.results);
-    if (results.getSteps().empty()) {
-      throw std::runtime_error(options.results + ": the results file holds no step");
-    }
-  } else {
-    for (std::size_t i = 0; i < std::max<std::size_t>(options.steps, 1); ++i) {
-      results.addStep({static_cast<std::int64_t>(i) * kStepMilliseconds, {}});
-    }
-  }
-  const std::size_t steps = options.steps == 0 ? results.getSteps().size() : options.steps;
-  if (steps > results.getSteps().size()) {
-    throw std::runtime_error("--steps " + std::to_string(steps) + ": the results file holds " +
-                             std::to_string(results.getSteps().size()) + " steps");
-  }
+  // output: a run that cannot go ahead prints nothing but its error. The results file is read
+  // a step at a time, for the check and then as the run reaches each step.
+  std::unique_ptr<ResultsFile> results;
+  if (!options.results.empty()) results = std::make_unique<ResultsFile>(options.results);
   TestAutomationFile inputs;
   if (!options.testAutomation.empty()) inputs = TestAutomationFile::read(options.testAutomation);
 
   ExperimentSetup setup(exports, options.experiment, options.bundle);
   warn(setup, err);
+  const std::size_t steps = HostRun::checkInputs(
+      setup, results.get(), options.testAutomation.empty() ? nullptr : &inputs, options.steps);
   if (options.testData.mode != TestDataFolder::Mode::kRecord) {
-    return play(exports, options, setup, results, inputs, steps, options.testData, out, err);
+    return play(exports, options, setup, results.get(), inputs, steps, options.testData, out, err);
   }
   // A recording is written into a folder beside its destination, which it replaces only once
   // the run has completed and its output is written.
   requireReplaceableRecording(options.testData.path);
   StagedOutput recording(options.testData.path, StagedOutput::Kind::kFolder);
   try {
-    const int status = play(exports, options, setup, results, inputs, steps,
+    const int status = play(exports, options, setup, results.get(), inputs, steps,
                             {TestDataFolder::Mode::kRecord, recording.getPath()}, out, err);
     recording.commit();
     return status;
@@ -164,6 +155,19 @@ int bundleCommand(const PluginExports& exports, const std::string& experiment,
   // Put in place last, so that a command that fails leaves the destination as it was.
   Output::check(out, "the standard output", true);
   file.commit();
+  return kExitClean;
+}
+
+int convertCommand(const std::string& from, const std::string& to, std::FILE* out) {
+  ResultsFile results(from);
+  ResultsFileWriter writer(to);
+  ResultsFile::Step step;
+  while (results.next(&step)) writer.write(step);
+  std::fprintf(out, "wrote %s: %zu steps in the %s form\n", to.c_str(), writer.getStepCount(),
+               ResultsFile::formOf(to) == ResultsFile::Form::kBinary ? "binary" : "text");
+  // Put in place last, so that a command that fails leaves the destination as it was.
+  Output::check(out, "the standard output", true);
+  writer.commit();
   return kExitClean;
 }
 

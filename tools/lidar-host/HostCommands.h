@@ -44,5 +44,8 @@ int sensorsCommand(const PluginExports& exports, const std::string& experiment,
 // experiment's world model.
 int bundleCommand(const PluginExports& exports, const std::string& experiment,
                   const std::string& bundle, std::FILE* out);
+// Writes the results file `from` in the form the name `to` gives (ResultsFile), step by step,
+// each step checked as a run reads it; `to` is replaced only when complete.
+int convertCommand(const std::string& from, const std::string& to, std::FILE* out);
 
 }  // namespace lidarhost

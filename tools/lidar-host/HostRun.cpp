@@ -9,7 +9,6 @@
 
 #include "ExperimentSetup.h"
 #include "PluginExports.h"
-#include "ResultsFile.h"
 #include "TestAutomationFile.h"
 #include "host/ErrorHandler.h"
 #include "host/LogHandler.h"
@@ -22,6 +21,7 @@ namespace {
 
 const std::string kResultModelName = "ovix/lidarresultmodel";
 const std::string kLidarModelName = "ovix/lidarmodel";
+constexpr std::int64_t kStepMilliseconds = 100;  // of a run without a results file
 
 std::int32_t priorityOf(void* work1) {
   const auto* instance = static_cast<const RuntimeInstance*>(work1);
@@ -30,22 +30,51 @@ std::int32_t priorityOf(void* work1) {
 
 }  // namespace
 
-HostRun::HostRun(const PluginExports& exports, const ExperimentSetup& setup, ResultsFile& results,
+std::size_t HostRun::checkInputs(const ExperimentSetup& setup, ResultsFile* results,
+                                 const TestAutomationFile* testAutomation, std::size_t steps) {
+  const std::set<std::int32_t> ids = setup.getSensorIds();
+  std::vector<std::int64_t> times;
+  if (results) {
+    times = results->check(ids, steps);
+    if (times.empty()) {
+      throw std::runtime_error(results->getPath() + ": the results file holds no step");
+    }
+    if (steps > times.size()) {
+      throw std::runtime_error("--steps " + std::to_string(steps) + ": the results file holds " +
+                               std::to_string(times.size()) + " steps");
+    }
+  } else {
+    for (std::size_t i = 0; i < std::max<std::size_t>(steps, 1); ++i) {
+      times.push_back(static_cast<std::int64_t>(i) * kStepMilliseconds);
+    }
+  }
+  // With --steps the file may go on: inputs after the run's last step are outside the run.
+  if (testAutomation) {
+    testAutomation->check(ids, std::set<std::int64_t>(times.begin(), times.end()),
+                          results && steps != 0);
+  }
+  return times.size();
+}
+
+void HostRun::readStep(ResultsFile* results, std::size_t index, ResultsFile::Step* step) {
+  if (!results) {
+    step->time = static_cast<std::int64_t>(index) * kStepMilliseconds;
+    step->results.clear();
+  } else if (!results->next(step)) {
+    throw std::runtime_error(results->getPath() + ": the file ends after " + std::to_string(index) +
+                             " steps; it changed during the run");
+  }
+}
+
+HostRun::HostRun(const PluginExports& exports, const ExperimentSetup& setup,
                  const TestAutomationFile* testAutomation, TestDataFolder testData)
-    : results_(results), testAutomation_(testAutomation), testData_(std::move(testData)) {
+    : testAutomation_(testAutomation), testData_(std::move(testData)) {
   for (const LidarSensorInfo& sensor : setup.getSensors()) {
     if (!sensor.recordsProblem.empty()) {
       throw std::runtime_error(
           "the lidar sensor " + sensor.name + " (" + std::to_string(sensor.uniqueId) +
           ") cannot run: its record count is unknown: " + sensor.recordsProblem);
     }
-  }
-  const std::set<std::int32_t> ids = setup.getSensorIds();
-  results_.checkSensors(ids);
-  if (testAutomation_) {
-    std::set<std::int64_t> times;
-    for (const ResultsFile::Step& step : results_.getSteps()) times.insert(step.time);
-    testAutomation_->check(ids, times);
   }
   if (testData_.mode == TestDataFolder::Mode::kRecord) {
     std::filesystem::create_directories(testData_.path);
@@ -90,7 +119,12 @@ HostRun::HostRun(const PluginExports& exports, const ExperimentSetup& setup, Res
   if (testAutomation_) {
     const ModuleConfiguration configuration = exports.velorin_lidar_ta_get_configuration();
     for (std::int32_t id : testAutomation_->getSensorIds()) {
-      Automation automation{id, lidars_[lidarById_.at(id)].name + "_TA",
+      const auto lidar = lidarById_.find(id);
+      if (lidar == lidarById_.end()) {
+        throw std::runtime_error("test-automation inputs of sensor " + std::to_string(id) +
+                                 ", which the experiment lacks");
+      }
+      Automation automation{id, lidars_[lidar->second].name + "_TA",
                             std::make_unique<VELORIN_SCANNERSENSOR_TA>(), nullptr};
       ovixio::OvixIOParameters parameters;
       parameters.addValue(id);
@@ -158,12 +192,15 @@ void HostRun::forEachUnit(const char* doing, void (ovix::ISimulationUnit::*lidar
   }
 }
 
-void HostRun::step(std::size_t index) {
-  ResultsFile::Step& step = results_.mutableStep(index);
+void HostRun::step(ResultsFile::Step& step) {
+  const std::size_t index = stepCount_++;
+  time_ = step.time;
   simulation_.setTime(step.time);
   std::fill(written_.begin(), written_.end(), 0);
   for (ResultsFile::Result& result : step.results) {
-    const std::size_t lidar = lidarById_.at(result.uniqueId);
+    const auto found = lidarById_.find(result.uniqueId);
+    if (found == lidarById_.end()) throw ResultsFile::unknownSensor(result);
+    const std::size_t lidar = found->second;
     provider_.publish(lidars_[lidar].writer, result.message, result.encoding);
     written_[lidar] = 1;
   }
@@ -197,12 +234,6 @@ void HostRun::finish() {
   if (!started_) return;
   started_ = false;
   forEachUnit("terminating", &ovix::ISimulationUnit::terminate, &host::InstanceUnit::terminate);
-}
-
-std::size_t HostRun::getStepCount() const { return results_.getSteps().size(); }
-
-std::int64_t HostRun::getStepTime(std::size_t index) const {
-  return results_.getSteps().at(index).time;
 }
 
 const std::string& HostRun::getLidarName(std::size_t lidar) const { return lidars_.at(lidar).name; }

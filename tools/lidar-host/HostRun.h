@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ResultsFile.h"
 #include "host/HostSimulation.h"
 #include "host/InstanceUnit.h"
 #include "host/RunContext.h"
@@ -21,7 +22,6 @@ namespace lidarhost {
 
 class ExperimentSetup;
 class PluginExports;
-class ResultsFile;
 class TestAutomationFile;
 
 // What a run does with test data: record it into a folder, or compare the run with what a
@@ -50,30 +50,46 @@ struct UnitMismatch {
 // every unit steps in the order of its IO's priority (test automation 0 before the lidars' 30).
 // Afterwards each lidar unit's port holds the step's detection records.
 //
-// A run plays its results once: publishing moves a step's parsed results into the data provider,
-// and the results file's step then holds what they replaced there. To play a step again, restore
-// its results first.
+// The run holds no step of its own: each step is handed in, read from the results file as the
+// run reaches it, and publishing moves its parsed results into the data provider, so that the
+// step then holds what they replaced there.
 class HostRun {
  public:
   // Creates and attaches the units. Throws std::runtime_error naming what failed: a lidar whose
-  // record count is unknown, an export and its code, a result or input of a sensor the
-  // experiment lacks, a unit name that two units share, a compare folder that is missing or
-  // lacks a unit's file. `results` and `testAutomation` (may be null) must outlive the run.
-  HostRun(const PluginExports& exports, const ExperimentSetup& setup, ResultsFile& results,
+  // record count is unknown, an export and its code, an input of a sensor the experiment lacks,
+  // a unit name that two units share, a compare folder that is missing or lacks a unit's file.
+  // `testAutomation` (may be null) must outlive the run.
+  HostRun(const PluginExports& exports, const ExperimentSetup& setup,
           const TestAutomationFile* testAutomation, TestDataFolder testData);
   ~HostRun();
   HostRun(const HostRun&) = delete;
   HostRun& operator=(const HostRun&) = delete;
 
+  // Checks a run's inputs before anything of it is printed, holding one results step at a
+  // time: the first `steps` steps of `results` (every step when 0) and the test-automation
+  // inputs against the experiment's sensors and the steps' times. Without `results` the run
+  // takes `steps` steps (at least 1) without results. Returns the number of steps the run
+  // takes, and leaves `results` at its first step. Throws std::runtime_error naming the first
+  // problem: a results file holding no step or fewer than `steps`, a result or input of a sensor
+  // the experiment lacks, an input at a time the run has no step of.
+  static std::size_t checkInputs(const ExperimentSetup& setup, ResultsFile* results,
+                                 const TestAutomationFile* testAutomation, std::size_t steps);
+
+  // Step `index` of a run: the next step of `results`, or without results an empty step at
+  // index * 100 ms, into *step. Throws std::runtime_error when the file ends before the step
+  // (it changed since the check) or as ResultsFile::next does.
+  static void readStep(ResultsFile* results, std::size_t index, ResultsFile::Step* step);
+
   // Starts every unit; a compare run then reads each unit's test data.
   void start();
-  // Step `index` of the results file (0 to getStepCount() - 1), which it takes the results of.
-  void step(std::size_t index);
+  // The run's next step, with the results of `step`, which it takes (see above).
+  void step(ResultsFile::Step& step);
   // Terminates every unit; a recording run then completes its files.
   void finish();
 
-  std::size_t getStepCount() const;
-  std::int64_t getStepTime(std::size_t index) const;
+  // The steps run so far, and the time of the last of them (milliseconds).
+  std::size_t getStepCount() const { return stepCount_; }
+  std::int64_t getTime() const { return time_; }
 
   // The lidar units, in the experiment's sensor order.
   std::size_t getLidarCount() const { return lidars_.size(); }
@@ -124,7 +140,6 @@ class HostRun {
                    void (host::InstanceUnit::*automationCall)());
   const std::string& unitName(const Stepper& stepper) const;
 
-  ResultsFile& results_;
   const TestAutomationFile* testAutomation_;
   TestDataFolder testData_;
   ovixio::DataProvider provider_;
@@ -137,6 +152,8 @@ class HostRun {
   std::vector<char> written_;       // per lidar, reused by every step
   std::vector<std::string> files_;  // test-data file names the units use
   bool started_ = false;
+  std::size_t stepCount_ = 0;
+  std::int64_t time_ = 0;
 };
 
 }  // namespace lidarhost

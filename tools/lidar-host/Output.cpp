@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -17,6 +18,36 @@ namespace lidarhost {
 namespace {
 
 constexpr double kDegreesPerRadian = 180 / 3.141592653589793;
+// A table's text goes out in pieces of about this size, so that its buffer stays in the cache.
+constexpr std::size_t kTableFlushBytes = 64 * 1024;
+
+// The fields of a detection record that a verbose table prints, by their record names (the
+// fields of lidarhost.schema.DetectionRow from Timestamp on).
+struct RecordField {
+  const char* name;
+  std::size_t offset;
+  bool whole;  // a std::uint32_t; otherwise a double
+};
+using Record = VELORIN_SCANNERSENSOR_MESSAGE;
+constexpr RecordField kRecordFields[] = {
+    {"Timestamp", offsetof(Record, Timestamp), false},
+    {"ActiveBeamID", offsetof(Record, ActiveBeamID), true},
+    {"Range", offsetof(Record, Range), false},
+    {"DopplerVelocity", offsetof(Record, DopplerVelocity), false},
+    {"Theta", offsetof(Record, Theta), false},
+    {"Phi", offsetof(Record, Phi), false},
+    {"TargetID", offsetof(Record, TargetID), true},
+    {"TargetTypeID", offsetof(Record, TargetTypeID), true},
+    {"EnergyLoss", offsetof(Record, EnergyLoss), false},
+    {"Alpha", offsetof(Record, Alpha), false},
+    {"Beta", offsetof(Record, Beta), false},
+    {"DopplerVelocityTranslationX", offsetof(Record, DopplerVelocityTranslationX), false},
+    {"DopplerVelocityTranslationY", offsetof(Record, DopplerVelocityTranslationY), false},
+    {"DopplerVelocityTranslationZ", offsetof(Record, DopplerVelocityTranslationZ), false},
+    {"DopplerVelocityRotationX", offsetof(Record, DopplerVelocityRotationX), false},
+    {"DopplerVelocityRotationY", offsetof(Record, DopplerVelocityRotationY), false},
+    {"DopplerVelocityRotationZ", offsetof(Record, DopplerVelocityRotationZ), false},
+};
 
 const char* kindText(const UnitMismatch& found) {
   if (found.unitNotRun) return "unit not run";
@@ -241,6 +272,15 @@ void Output::line(const google::protobuf::Message& message) {
 
 void Output::check(bool flush) const { check(out_, destination_, flush); }
 
+void Output::writeTable() {
+  // A table's text goes out in pieces larger than the stream's buffer, so a failed write
+  // leaves nothing there for check() to retry: the reason is taken now.
+  if (!table_.writeTo(out_)) {
+    const int reason = errno;
+    throw std::runtime_error("cannot write " + destination_ + ": " + std::strerror(reason));
+  }
+}
+
 void Output::check(std::FILE* out, const std::string& destination, bool flush) {
   if (!flush && !std::ferror(out)) return;
   // After a failed write the buffer still holds what it could not write: flushing writes it
@@ -342,8 +382,14 @@ void Output::modules(const std::vector<ModuleInfo>& modules) {
 }
 
 std::size_t Output::detections(const HostRun& run, std::size_t index) {
-  const std::int64_t time = run.getStepTime(index);
-  if (!json_) std::fprintf(out_, "step %zu, time %lld ms\n", index, static_cast<long long>(time));
+  const std::int64_t time = run.getTime();
+  if (!json_) {
+    table_.append("step ");
+    table_.appendWhole(index);
+    table_.append(", time ");
+    table_.appendSignedWhole(time);
+    table_.append(" ms\n");
+  }
   std::size_t total = 0;
   for (std::size_t lidar = 0; lidar < run.getLidarCount(); ++lidar) {
     const VELORIN_SCANNERSENSOR_MESSAGE* records = run.getRecords(lidar);
@@ -352,17 +398,25 @@ std::size_t Output::detections(const HostRun& run, std::size_t index) {
     for (std::size_t i = 0; i < count; ++i) valid += records[i].Valid ? 1 : 0;
     total += valid;
     if (!json_) {
-      std::fprintf(out_, "  %s (%d): %zu of %zu records\n", run.getLidarName(lidar).c_str(),
-                   run.getLidarId(lidar), valid, count);
+      table_.append("  ");
+      table_.append(run.getLidarName(lidar));
+      table_.append(" (");
+      table_.appendSignedWhole(run.getLidarId(lidar));
+      table_.append("): ");
+      table_.appendWhole(valid);
+      table_.append(" of ");
+      table_.appendWhole(count);
+      table_.append(" records\n");
       if (valid > 0 && !verbose_) {
-        std::fprintf(out_, "    %4s  %5s  %8s  %11s  %8s  %8s  %10s  %4s  %8s\n", "rec", "beam",
-                     "range/m", "doppler m/s", "az/deg", "el/deg", "object", "type", "flux");
+        table_.append(
+            "     rec   beam   range/m  doppler m/s    az/deg    el/deg      object  type      "
+            "flux\n");
       }
     }
     for (std::size_t i = 0; i < count; ++i) {
       const VELORIN_SCANNERSENSOR_MESSAGE& record = records[i];
       if (!record.Valid) continue;
-      if (json_ || verbose_) {
+      if (json_) {
         schema::OutputLine output;
         schema::DetectionRow& row = *output.mutable_detection();
         row.set_step(static_cast<std::uint32_t>(index));
@@ -371,38 +425,74 @@ std::size_t Output::detections(const HostRun& run, std::size_t index) {
         row.set_uniqueid(run.getLidarId(lidar));
         row.set_record(static_cast<std::uint32_t>(i));
         fillDetection(record, &row);
-        if (json_) {
-          line(output);
-          continue;
-        }
-        // Every field by its record name, each value exactly.
-        std::string text = "    rec " + std::to_string(i) + ":";
-        const auto* descriptor = row.GetDescriptor();
-        for (int f = descriptor->FindFieldByName("Timestamp")->index();
-             f < descriptor->field_count(); ++f) {
-          const auto* field = descriptor->field(f);
-          const auto* reflection = row.GetReflection();
-          const double value =
-              field->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_UINT32
-                  ? reflection->GetUInt32(row, field)
-                  : reflection->GetDouble(row, field);
-          text += " " + field->name() + "=" + number(value);
-        }
-        std::fprintf(out_, "%s\n", text.c_str());
+        line(output);
         continue;
       }
-      std::fprintf(out_, "    %4zu  %5u  %8.3f  %11.3f  %8.2f  %8.2f  %10u  %4u  %8.3f\n", i,
-                   record.ActiveBeamID, record.Range, record.DopplerVelocity,
-                   record.Theta * kDegreesPerRadian, record.Phi * kDegreesPerRadian,
-                   record.TargetID, record.TargetTypeID, record.EnergyLoss);
+      if (verbose_) {
+        verboseRecord(i, record);
+      } else {
+        tableRecord(i, record);
+      }
+      if (table_.size() >= kTableFlushBytes) writeTable();
     }
   }
+  writeTable();
   return total;
+}
+
+void Output::tableRecord(std::size_t index, const VELORIN_SCANNERSENSOR_MESSAGE& record) {
+  // "    %4zu  %5u  %8.3f  %11.3f  %8.2f  %8.2f  %10u  %4u  %8.3f\n"
+  char* at = table_.begin(5 * TableText::kNumberRoom + 128 + TableText::kSlack);
+  at = TableText::text(at, "    ");
+  at = TableText::whole(at, index, 4);
+  at = TableText::text(at, "  ");
+  at = TableText::whole(at, record.ActiveBeamID, 5);
+  at = TableText::text(at, "  ");
+  at = TableText::fixed(at, record.Range, 3, 8);
+  at = TableText::text(at, "  ");
+  at = TableText::fixed(at, record.DopplerVelocity, 3, 11);
+  at = TableText::text(at, "  ");
+  at = TableText::fixed(at, record.Theta * kDegreesPerRadian, 2, 8);
+  at = TableText::text(at, "  ");
+  at = TableText::fixed(at, record.Phi * kDegreesPerRadian, 2, 8);
+  at = TableText::text(at, "  ");
+  at = TableText::whole(at, record.TargetID, 10);
+  at = TableText::text(at, "  ");
+  at = TableText::whole(at, record.TargetTypeID, 4);
+  at = TableText::text(at, "  ");
+  at = TableText::fixed(at, record.EnergyLoss, 3, 8);
+  at = TableText::text(at, "\n");
+  table_.commit(at);
+}
+
+void Output::verboseRecord(std::size_t index, const VELORIN_SCANNERSENSOR_MESSAGE& record) {
+  // Every field by its record name, each value exactly.
+  char* at = table_.begin(1024);  // 17 fields of at most 53 bytes, the index, the slack
+  at = TableText::text(at, "    rec ");
+  at = TableText::whole(at, index);
+  at = TableText::text(at, ":");
+  const auto* bytes = reinterpret_cast<const char*>(&record);
+  for (const RecordField& field : kRecordFields) {
+    at = TableText::text(at, " ");
+    at = TableText::text(at, field.name);
+    at = TableText::text(at, "=");
+    if (field.whole) {
+      std::uint32_t value;
+      std::memcpy(&value, bytes + field.offset, sizeof value);
+      at = TableText::whole(at, value);
+    } else {
+      double value;
+      std::memcpy(&value, bytes + field.offset, sizeof value);
+      at = TableText::shortest(at, value);
+    }
+  }
+  at = TableText::text(at, "\n");
+  table_.commit(at);
 }
 
 void Output::testAutomation(const HostRun& run, std::size_t index,
                             const TestAutomationFile& inputs) {
-  const std::int64_t time = run.getStepTime(index);
+  const std::int64_t time = run.getTime();
   for (std::size_t lidar = 0; lidar < run.getLidarCount(); ++lidar) {
     const TestAutomationFile::Input* input = inputs.find(time, run.getLidarId(lidar));
     if (input == nullptr) continue;
@@ -422,13 +512,26 @@ void Output::testAutomation(const HostRun& run, std::size_t index,
       line(output);
       continue;
     }
-    std::string given;
-    for (const auto& [name, value] : input->values) given += " " + name + "=" + number(value);
-    std::fprintf(out_, "  test automation %s (%d):%s -> range %s m, range noise %s %s\n",
-                 run.getLidarName(lidar).c_str(), input->uniqueId, given.c_str(),
-                 number(settings.defaultbeaminfo().range()).c_str(),
-                 number(rangeNoise.sigma()).c_str(), noiseTypeText(rangeNoise));
+    table_.append("  test automation ");
+    table_.append(run.getLidarName(lidar));
+    table_.append(" (");
+    table_.appendSignedWhole(input->uniqueId);
+    table_.append("):");
+    for (const auto& [name, value] : input->values) {
+      table_.append(" ");
+      table_.append(name);
+      table_.append("=");
+      table_.appendShortest(value);
+    }
+    table_.append(" -> range ");
+    table_.appendShortest(settings.defaultbeaminfo().range());
+    table_.append(" m, range noise ");
+    table_.appendShortest(rangeNoise.sigma());
+    table_.append(" ");
+    table_.append(noiseTypeText(rangeNoise));
+    table_.append("\n");
   }
+  writeTable();
 }
 
 void Output::mismatches(const std::vector<UnitMismatch>& mismatches) {

@@ -8,6 +8,8 @@
 
 #include "ExperimentSetup.h"
 #include "HostRun.h"
+#include "TableText.h"
+#include "velorin/ScannerSensorMessage.h"
 
 namespace google::protobuf {
 class Message;
@@ -45,11 +47,17 @@ class Output {
 
  private:
   void line(const google::protobuf::Message& message);
+  // A detection record's line of the table, or of the verbose table with every field.
+  void tableRecord(std::size_t index, const VELORIN_SCANNERSENSOR_MESSAGE& record);
+  void verboseRecord(std::size_t index, const VELORIN_SCANNERSENSOR_MESSAGE& record);
+  // Writes out the tables' text; throws as check() does when the write fails.
+  void writeTable();
 
   std::FILE* out_;
   bool json_;
   bool verbose_;
   std::string destination_;
+  TableText table_;  // the per-step tables' text, reused from step to step
 };
 
 }  // namespace lidarhost

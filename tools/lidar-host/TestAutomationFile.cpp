@@ -141,8 +141,9 @@ const TestAutomationFile::Input* TestAutomationFile::find(std::int64_t time,
 }
 
 void TestAutomationFile::check(const std::set<std::int32_t>& uniqueIds,
-                               const std::set<std::int64_t>& stepTimes) const {
+                               const std::set<std::int64_t>& stepTimes, bool runEndsEarly) const {
   for (const auto& [time, inputs] : steps_) {
+    if (runEndsEarly && !stepTimes.empty() && time > *stepTimes.rbegin()) break;
     for (const Input& input : inputs) {
       if (uniqueIds.count(input.uniqueId) == 0) {
         throw std::runtime_error(input.where + ": no lidar sensor has the unique id " +

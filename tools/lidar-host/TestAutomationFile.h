@@ -44,9 +44,10 @@ class TestAutomationFile {
   const Input* find(std::int64_t time, std::int32_t uniqueId) const;
 
   // Throws std::runtime_error naming the input at the first input of a sensor not in
-  // `uniqueIds`, or of a step whose time is not in `stepTimes`.
-  void check(const std::set<std::int32_t>& uniqueIds,
-             const std::set<std::int64_t>& stepTimes) const;
+  // `uniqueIds`, or of a step whose time is not in `stepTimes`. With `runEndsEarly` (the run
+  // stops before the results file ends) inputs after the last of `stepTimes` are not checked.
+  void check(const std::set<std::int32_t>& uniqueIds, const std::set<std::int64_t>& stepTimes,
+             bool runEndsEarly = false) const;
 
  private:
   std::map<std::int64_t, std::vector<Input>> steps_;

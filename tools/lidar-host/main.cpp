@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
   runCommand->add_option("EXPERIMENT", run.experiment, "the experiment's KOR file")->required();
   runCommand
       ->add_option("--results", run.results,
-                   "results file (protobuf text format, lidarhost.schema.ResultsFile): "
-                   "each step's time and sensor results; without it sensors see nothing")
+                   "results file (lidarhost.schema.ResultsFile: protobuf text format, or "
+                   "binary when its name ends in .binpb): each step's time and sensor results, "
+                   "read step by step; without it sensors see nothing")
       ->type_name("FILE");
   std::string steps;
   CLI::Option* stepsOption =
@@ -103,6 +104,16 @@ int main(int argc, char** argv) {
   bundleCommand->add_option("OUT", bundleOut, "the bundle file to write; its name ends in .pb")
       ->required();
 
+  std::string convertFrom;
+  std::string convertTo;
+  CLI::App* convertCommand = app.add_subcommand(
+      "convert",
+      "Write a results file in the other form: text (protobuf text format, for files people "
+      "edit) or binary (a name ending in .binpb: compact and read much faster, for large "
+      "files). The form of each file is told by its name.");
+  convertCommand->add_option("FROM", convertFrom, "the results file to read")->required();
+  convertCommand->add_option("TO", convertTo, "the results file to write")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -110,15 +121,15 @@ int main(int argc, char** argv) {
       for (const std::string& word : app.remaining()) {
         if (word.rfind('-', 0) == 0) continue;
         std::fprintf(stderr,
-                     "lidar-host: error: unknown command '%s': the commands are run, sensors "
-                     "and bundle\nRun with --help for more information.\n",
+                     "lidar-host: error: unknown command '%s': the commands are run, sensors, "
+                     "bundle and convert\nRun with --help for more information.\n",
                      word.c_str());
         return lidarhost::kExitError;
       }
       if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
         std::fprintf(stderr,
-                     "lidar-host: error: a command is required: run, sensors or bundle\nRun "
-                     "with --help for more information.\n");
+                     "lidar-host: error: a command is required: run, sensors, bundle or "
+                     "convert\nRun with --help for more information.\n");
         return lidarhost::kExitError;
       }
     }
@@ -138,6 +149,8 @@ int main(int argc, char** argv) {
   }
 
   try {
+    // Converting needs no plug-in.
+    if (*convertCommand) return lidarhost::convertCommand(convertFrom, convertTo, stdout);
     const lidarhost::PluginExports exports(plugin);
     if (*runCommand) {
       if (!record.empty()) run.testData = {lidarhost::TestDataFolder::Mode::kRecord, record};
