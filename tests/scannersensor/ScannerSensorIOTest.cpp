@@ -201,10 +201,10 @@ TEST_F(ScannerSensorIOTest, WritesThePortAsClearingItFirstWould) {
 
 TEST_F(ScannerSensorIOTest, RecordsAreThoseOfTheWholeResultInAnyFieldOrder) {
   using namespace test_support::wire;
-  // Results of some 70 kB, which the IO parses in several blocks, writing records in between.
+  // Results of some 560 kB, which the IO parses in several blocks, writing records in between.
   const std::string id = tag(pb::ScannerSensorResult::kUniqueIDFieldNumber, 0) + varint(kSensorId);
-  const std::string many = beams(std::vector<int>(250, 2));
-  const std::string half = beams(std::vector<int>(125, 2));
+  const std::string many = beams(std::vector<int>(2000, 2));
+  const std::string half = beams(std::vector<int>(1000, 2));
   // A last beam whose own bytes end like a simulation time: an unknown field holding them.
   pb::BeamResult odd;
   odd.set_beamid(300);
@@ -219,17 +219,17 @@ TEST_F(ScannerSensorIOTest, RecordsAreThoseOfTheWholeResultInAnyFieldOrder) {
     int maxRecords;
     double timestamp;
   } rows[] = {
-      {"time stamp last, as encoded", id + many + simulationTime(7.25), 600, 7.25},
-      {"time stamp first", id + simulationTime(7.25) + many, 600, 7.25},
-      {"time stamp first, port full early", id + simulationTime(7.25) + many, 100, 7.25},
-      {"the second time stamp wins", id + simulationTime(1.0) + many + simulationTime(7.25), 600,
+      {"time stamp last, as encoded", id + many + simulationTime(7.25), 5000, 7.25},
+      {"time stamp first", id + simulationTime(7.25) + many, 5000, 7.25},
+      {"time stamp first, port full early", id + simulationTime(7.25) + many, 1000, 7.25},
+      {"the second time stamp wins", id + simulationTime(1.0) + many + simulationTime(7.25), 5000,
        7.25},
-      {"a later simulation time without stamp", id + simulationTime(7.25) + many + noStamp, 600,
+      {"a later simulation time without stamp", id + simulationTime(7.25) + many + noStamp, 5000,
        7.25},
-      {"no simulation time", id + many, 600, 0.0},
-      {"negative zero first", id + simulationTime(-0.0) + many, 600, -0.0},
-      {"beams after the time stamp", id + half + simulationTime(7.25) + half, 600, 7.25},
-      {"an ending that only looks like a time stamp", id + many + oddEnding, 600, 0.0},
+      {"no simulation time", id + many, 5000, 0.0},
+      {"negative zero first", id + simulationTime(-0.0) + many, 5000, -0.0},
+      {"beams after the time stamp", id + half + simulationTime(7.25) + half, 5000, 7.25},
+      {"an ending that only looks like a time stamp", id + many + oddEnding, 5000, 0.0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
