@@ -11,11 +11,7 @@
 
 namespace {
 
-using test_support::wire::beams;
-using test_support::wire::delimited;
-using test_support::wire::simulationTime;
-using test_support::wire::tag;
-using test_support::wire::varint;
+using namespace test_support::wire;
 
 // Bytes in the field orders and shapes an encoder does not make, and bytes that do not parse;
 // each parsed in blocks of several sizes must give what one ParseFromArray gives.
