@@ -1,7 +1,8 @@
 // A run of a lidar unit's output IO inside its replay decorator, each step's
 // result bytes taken from the input and written by the host into the result
-// model. The run is made twice, recording and then comparing, and the compare
-// of an identical run must pass.
+// model. Each step's result and records must be those of one whole parse of
+// the bytes. The run is made twice, recording and then comparing, and the
+// compare of an identical run must pass.
 //
 // Input: one byte record count (0 to 31), then per step (at most 8) a flag
 // byte, a two-byte length and that many result bytes. Flag bit 0 appends the
@@ -53,12 +54,31 @@ bool allZero(const Record* records, std::size_t count) {
   return true;
 }
 
-std::size_t objectCount(const pb::ScannerSensorResult& result) {
-  std::size_t count = 0;
-  for (const pb::BeamResult& beam : result.beamresult()) {
-    count += static_cast<std::size_t>(beam.objectresult_size());
+// A step's result and records must be those of one whole parse of the bytes the IO read, in
+// whatever order their fields come; returns how many records hold detections.
+std::size_t checkAgainstWholeParse(ovixio::DataProvider& provider, const LidarSensorOutput& io,
+                                   const std::vector<Record>& port) {
+  const ovixio::DataInterface reader = provider.openInterface(
+      "ovix/lidarresultmodel", "sensorResult:uniqueID=" + std::to_string(kSensorId), true, false);
+  pb::ScannerSensorResult whole;
+  FUZZ_CHECK(whole.ParseFromString(provider.read(reader)), "a step read bytes that do not parse");
+  FUZZ_CHECK(whole.SerializeAsString() == io.getResult().SerializeAsString(),
+             "the result is not that of one parse of its bytes");
+  const double timestamp = whole.simulationtime().timestamp();
+  std::size_t i = 0;
+  for (const pb::BeamResult& beam : whole.beamresult()) {
+    for (const pb::ObjectResult& object : beam.objectresult()) {
+      if (i == port.size()) return i;
+      const Record& record = port[i];
+      FUZZ_CHECK(record.Valid == 1 &&
+                     record.TargetID == static_cast<std::uint32_t>(object.numericalid()) &&
+                     record.ActiveBeamID == static_cast<std::uint32_t>(beam.beamid()) &&
+                     std::memcmp(&record.Timestamp, &timestamp, sizeof timestamp) == 0,
+                 "record " + std::to_string(i) + " is not that of its object");
+      ++i;
+    }
   }
-  return count;
+  return i;
 }
 
 // One run over the steps; with a test-data file set up by `setUp`.
@@ -96,10 +116,7 @@ void run(int records, const std::vector<std::string>& steps, SetUp setUp) {
       FUZZ_CHECK(allZero(port.data(), port.size()), "a failed step left records behind");
       continue;
     }
-    const std::size_t expected = std::min(objectCount(io.getResult()), port.size());
-    for (std::size_t i = 0; i < expected; ++i) {
-      FUZZ_CHECK(port[i].Valid == 1, "record " + std::to_string(i) + " not valid");
-    }
+    const std::size_t expected = checkAgainstWholeParse(host.provider(), io, port);
     FUZZ_CHECK(allZero(port.data() + expected, port.size() - expected),
                "records past the detections are not cleared");
   }

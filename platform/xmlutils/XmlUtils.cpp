@@ -12,11 +12,12 @@ bool hasName(const xmlNode* node, const char* name) {
 
 const xmlAttr* findAttribute(const xmlNode* node, const char* name) {
   if (node == nullptr || node->type != XML_ELEMENT_NODE || name == nullptr) return nullptr;
+  // The first bytes compared here: a lookup passes most of an element's attributes (a sensor
+  // has some seventy), and most differ there.
   for (const xmlAttr* attribute = node->properties; attribute != nullptr;
        attribute = attribute->next) {
-    if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) == 0) {
-      return attribute;
-    }
+    const char* attributeName = reinterpret_cast<const char*>(attribute->name);
+    if (attributeName[0] == name[0] && std::strcmp(attributeName, name) == 0) return attribute;
   }
   return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "ovix/OvixIO.h"
 #include "scannersensor.pb.h"
+#include "velorin/ScannerSensorMessage.h"
 
 namespace scannersensor {
 
@@ -40,6 +41,9 @@ class ScannerSensorIO : public ovixio::OvixIO {
   int dataInterfaceIndex = -1;  // the result's data interface; -1 until registered
 
  private:
+  // Parses the bytes read into the step's message and writes their records; returns how many.
+  std::size_t readRecords(VELORIN_SCANNERSENSOR_MESSAGE* records, std::size_t limit);
+
   // A step parses into a message of its thread's, which stays in cache however many units a
   // run steps in turn, and keeps the bytes it read: `result` is parsed from them when asked for.
   mutable pb::ScannerSensorResult result;

@@ -3,7 +3,9 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -74,6 +76,52 @@ double stod(const std::string& text) {
   double value = strtod_l(number.c_str(), nullptr, classicLocale());
   if (errno == ERANGE) throw std::out_of_range("stod argument out of range");
   return value;
+}
+
+double toDoubleOrZero(const std::string& text) {
+  // What the extraction collects, which it then converts as a whole.
+  size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  std::string number;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+  bool digits = false;
+  bool point = false;
+  bool exponent = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (isDigit(c)) {
+      number += c;
+      digits = true;
+    } else if (c == '.' && !point && !exponent) {
+      number += c;
+      point = true;
+    } else if ((c == 'e' || c == 'E') && digits && !exponent) {
+      number += 'e';
+      exponent = true;
+      if (i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-')) number += text[++i];
+    } else {
+      break;
+    }
+  }
+  char* end = nullptr;
+  const double value = strtod_l(number.c_str(), &end, classicLocale());
+  // Not read to its end: no digits, or an exponent without them.
+  if (end == number.c_str() || *end != '\0') return 0;
+  if (value == HUGE_VAL) return DBL_MAX;
+  if (value == -HUGE_VAL) return -DBL_MAX;
+  return value;
+}
+
+bool toBoolOrFalse(const std::string& text) {
+  static const std::string kTrue = "true";
+  size_t i = 0;
+  while (i < text.size() && isSpace(text[i])) ++i;
+  if (text.size() - i < kTrue.size()) return false;
+  for (size_t k = 0; k < kTrue.size(); ++k) {
+    const char c = text[i + k];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kTrue[k]) return false;
+  }
+  return true;
 }
 
 int toIntOrZero(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "ovix/DataProvider.h"
 #include "support/MessageEquality.h"
 #include "support/ScannerResults.h"
+#include "support/WireBytes.h"
 #include "velorin/ScannerSensorMessage.h"
 
 extern "C" {
@@ -195,6 +196,77 @@ TEST_F(ScannerSensorIOTest, WritesThePortAsClearingItFirstWould) {
     step(result);
     EXPECT_TRUE(
         std::equal(port.begin(), port.begin() + kRecords * sizeof(Record), written.begin()));
+  }
+}
+
+TEST_F(ScannerSensorIOTest, RecordsAreThoseOfTheWholeResultInAnyFieldOrder) {
+  using namespace test_support::wire;
+  // Results of some 560 kB, which the IO parses in several blocks, writing records in between.
+  const std::string id = tag(pb::ScannerSensorResult::kUniqueIDFieldNumber, 0) + varint(kSensorId);
+  const std::string many = beams(std::vector<int>(2000, 2));
+  const std::string half = beams(std::vector<int>(1000, 2));
+  // A last beam whose own bytes end like a simulation time: an unknown field holding them.
+  pb::BeamResult odd;
+  odd.set_beamid(300);
+  test_support::fillObject(*odd.add_objectresult(), 300, 0);
+  const std::string oddEnding =
+      delimited(pb::ScannerSensorResult::kBeamResultFieldNumber,
+                odd.SerializeAsString() + delimited(99, simulationTime(99.5)));
+  const std::string noStamp = delimited(pb::ScannerSensorResult::kSimulationTimeFieldNumber, "");
+  const struct {
+    const char* name;
+    std::string bytes;
+    int maxRecords;
+    double timestamp;
+  } rows[] = {
+      {"time stamp last, as encoded", id + many + simulationTime(7.25), 5000, 7.25},
+      {"time stamp first", id + simulationTime(7.25) + many, 5000, 7.25},
+      {"time stamp first, port full early", id + simulationTime(7.25) + many, 1000, 7.25},
+      {"the second time stamp wins", id + simulationTime(1.0) + many + simulationTime(7.25), 5000,
+       7.25},
+      {"a later simulation time without stamp", id + simulationTime(7.25) + many + noStamp, 5000,
+       7.25},
+      {"no simulation time", id + many, 5000, 0.0},
+      {"negative zero first", id + simulationTime(-0.0) + many, 5000, -0.0},
+      {"beams after the time stamp", id + half + simulationTime(7.25) + half, 5000, 7.25},
+      {"an ending that only looks like a time stamp", id + many + oddEnding, 5000, 0.0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    start(row.maxRecords, static_cast<std::size_t>(row.maxRecords) + 1);
+    host.publishBytes(kSensorId, row.bytes);
+    io.update(ports);
+
+    pb::ScannerSensorResult whole;
+    ASSERT_TRUE(whole.ParseFromString(row.bytes));
+    EXPECT_EQ(io.getResult().SerializeAsString(), whole.SerializeAsString());
+    // Index of the first record that is not the object's, or the records written.
+    const auto firstWrong = [&] {
+      std::size_t i = 0;
+      for (const pb::BeamResult& beam : whole.beamresult()) {
+        for (const pb::ObjectResult& object : beam.objectresult()) {
+          if (i == static_cast<std::size_t>(row.maxRecords)) return i;
+          const Record& actual = record(i);
+          if (actual.Valid != 1 ||
+              actual.TargetID != static_cast<std::uint32_t>(object.numericalid()) ||
+              actual.ActiveBeamID != static_cast<std::uint32_t>(beam.beamid()) ||
+              actual.Range != object.range() ||
+              std::memcmp(&actual.Timestamp, &row.timestamp, sizeof row.timestamp) != 0) {
+            return i;
+          }
+          ++i;
+        }
+      }
+      return i;
+    };
+    std::size_t objects = 0;
+    for (const pb::BeamResult& beam : whole.beamresult()) objects += beam.objectresult_size();
+    const std::size_t written = std::min(objects, static_cast<std::size_t>(row.maxRecords));
+    EXPECT_EQ(firstWrong(), written);
+    for (std::size_t i = written; i < static_cast<std::size_t>(row.maxRecords); ++i) {
+      ASSERT_TRUE(isZero(i)) << i;
+    }
+    EXPECT_TRUE(isStale(static_cast<std::size_t>(row.maxRecords)));
   }
 }
 

@@ -4,9 +4,14 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <locale>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sensorbase/NumberText.h"
 #include "support/CommaDecimalLocale.h"
@@ -114,6 +119,141 @@ TEST(XmlGetPropBool, ReadsTheWordsTrueAndFalseInAnyCase) {
   bool value = true;
   EXPECT_TRUE(XmlUtils::xmlGetProp<bool>(Element("1").node(), "v", &value));
   EXPECT_FALSE(value);
+}
+
+// The readers' rule as it reads: a formatted extraction of the value from a stream over the
+// lower-cased text in the "C" locale, booleans as words.
+template <typename T>
+bool extracted(const std::string& text, T* value) {
+  if (text.empty()) return false;
+  std::string lower = text;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::istringstream stream(lower);
+  stream.imbue(std::locale::classic());
+  stream.setf(std::ios_base::boolalpha);
+  T parsed{};
+  stream >> parsed;
+  *value = parsed;
+  return true;
+}
+
+// Every text of up to three characters over an alphabet of what numbers and booleans are made
+// of, texts known to be odd, and longer texts drawn from the alphabet.
+std::vector<std::string> readerTexts() {
+  static const std::string kAlphabet = " \t+-.0159eExXtTrRuUfFalsn";
+  std::vector<std::string> texts = {" 1",
+                                    "1 ",
+                                    "+1",
+                                    "0x10",
+                                    "1e3",
+                                    "inf",
+                                    "nan",
+                                    "1.5.2",
+                                    "",
+                                    "-0",
+                                    "-0.0",
+                                    "00012",
+                                    "1e-400",
+                                    "-1e-400",
+                                    "4.9e-324",
+                                    "2.4e-324",
+                                    "2.2250738585072011e-308",
+                                    "1.7976931348623157e308",
+                                    "1.7976931348623159e308",
+                                    "1e309",
+                                    "-1e309",
+                                    "123456789012345678901234567890",
+                                    "0.1",
+                                    "3.14159265358979323846264338327950288",
+                                    "1E5",
+                                    "1e+5",
+                                    "1e-5",
+                                    "1e+",
+                                    "1e-",
+                                    ".",
+                                    "-.",
+                                    "+.5",
+                                    "5.",
+                                    ".e1",
+                                    "1.e1",
+                                    "1e1.5",
+                                    "1e1e1",
+                                    "--1",
+                                    "+-1",
+                                    "- 1",
+                                    "2147483647",
+                                    "2147483648",
+                                    "-2147483648",
+                                    "-2147483649",
+                                    "99999999999999999999",
+                                    "-99999999999999999999",
+                                    "\v5",
+                                    "\f5",
+                                    "\r\n7",
+                                    "\xa0"
+                                    "5",
+                                    "0000000000000000000000001.5",
+                                    "1" + std::string(400, '0'),
+                                    "0." + std::string(400, '0') + "1",
+                                    "TRUE",
+                                    "True",
+                                    "tRuE",
+                                    "truex",
+                                    " true",
+                                    "t rue",
+                                    "false",
+                                    "FALSE",
+                                    "fals",
+                                    "1",
+                                    "0",
+                                    "yes",
+                                    "\ttrue",
+                                    "on",
+                                    "1,5",
+                                    "1_000"};
+  std::vector<std::string> level = {""};
+  for (int length = 1; length <= 3; ++length) {
+    std::vector<std::string> next;
+    for (const std::string& text : level) {
+      for (char c : kAlphabet) next.push_back(text + c);
+    }
+    texts.insert(texts.end(), next.begin(), next.end());
+    level.swap(next);
+  }
+  std::uint32_t state = 12345;  // a fixed draw, the same on every run
+  for (int i = 0; i < 40000; ++i) {
+    std::string text;
+    state = state * 1664525u + 1013904223u;
+    for (std::uint32_t length = 4 + state % 21; text.size() < length;) {
+      state = state * 1664525u + 1013904223u;
+      text += kAlphabet[(state >> 16) % kAlphabet.size()];
+    }
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+template <typename T>
+void expectReadAsExtracted(const std::string& text, bool (*parse)(const std::string&, T*)) {
+  T value{};
+  T expected{};
+  std::memset(&value, 0x5a, sizeof value);  // a value the reader must overwrite or keep
+  std::memcpy(&expected, &value, sizeof value);
+  const bool present = parse(text, &value);
+  EXPECT_EQ(present, extracted(text, &expected)) << "\"" << text << "\"";
+  EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0)
+      << "\"" << text << "\": " << value << " where the extraction gives " << expected;
+}
+
+TEST(XmlAttributeReaders, ReadEveryTextAsTheStreamExtractionDoes) {
+  for (const std::string& text : readerTexts()) {
+    expectReadAsExtracted(text, XmlUtils::parseIntText);
+    expectReadAsExtracted(text, XmlUtils::parseDoubleText);
+    expectReadAsExtracted(text, XmlUtils::parseBoolText);
+    if (::testing::Test::HasFailure()) break;  // one text's report, not thousands
+  }
 }
 
 TEST(XmlGetProp, ANullNodeIsAbsent) {
